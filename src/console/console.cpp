@@ -1,0 +1,148 @@
+#include "console/console.h"
+
+#include <cmath>
+
+#include "console/files.h"
+#include "console/printer.h"
+
+namespace kelu {
+
+namespace {
+
+// The PC timer ticks 18.2 times a second; a timed pause lasts whole ticks.
+Millis pause_length(long seconds) {
+    long ticks = std::lround(static_cast<double>(seconds) * 18.2);
+    return Millis(std::lround(static_cast<double>(ticks) * 1000.0 / 18.2));
+}
+
+constexpr long longest_timed_pause = 131071;
+
+}  // namespace
+
+Console::Console(Device& device, std::size_t string_space)
+    : device_(device),
+      store_(string_space),
+      files_(std::make_unique<FileTable>(store_)),
+      printer_(std::make_unique<Printer>()) {}
+
+Console::~Console() = default;
+
+void Console::step(Place place) {
+    current_place() = place;
+    step_check();
+}
+
+void Console::step_check() {
+    if (device_.break_requested() || device_.hangup_requested()) throw KeluError::break_request(current_place());
+}
+
+void Console::clear_screen() { screen_.clear(); }
+
+void Console::set_colors(int foreground, int background) {
+    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) fail(ErrorCode::illegal_function_call);
+    screen_.set_colors(foreground, background);
+}
+
+void Console::move_cursor(std::optional<int> row, std::optional<int> column) {
+    if (row && !screen_.row_allowed(*row)) fail(ErrorCode::illegal_function_call);
+    if (column && (*column < 1 || *column > Screen::columns)) fail(ErrorCode::illegal_function_call);
+    screen_.move_cursor(row, column);
+}
+
+void Console::write_text(const Text& text) { screen_.write(text); }
+
+void Console::write_line(const Text& text) {
+    screen_.write(text);
+    screen_.line_end();
+}
+
+void Console::write_number(long number) { write_line(number_text(number)); }
+
+void Console::set_text_window(int top, int bottom) {
+    if (top < 1 || top > bottom || bottom > Screen::rows) fail(ErrorCode::illegal_function_call);
+    screen_.set_window(top, bottom);
+}
+
+void Console::reset_text_window() { screen_.reset_window(); }
+
+void Console::collect(const Arrivals& arrivals) {
+    for (const Text& key : arrivals.keys) keys_.push_back(key);
+}
+
+Text Console::poll_key() {
+    collect(device_.wait(device_.now()));
+    if (keys_.empty()) return Text{};
+    Text key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+void Console::before_wait() {
+    printer_->end_job();
+    device_.present(screen_);
+}
+
+void Console::wait_for_key() {
+    collect(device_.wait(device_.now()));
+    while (keys_.empty()) {
+        step_check();
+        before_wait();
+        collect(device_.wait(std::nullopt));
+    }
+}
+
+Text Console::next_key() {
+    for (;;) {
+        step_check();
+        if (!keys_.empty()) break;
+        before_wait();
+        collect(device_.wait(std::nullopt));
+    }
+    Text key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+void Console::beep() {
+    screen_.ring_bell();
+    device_.present(screen_);
+}
+
+void Console::pause(long seconds) {
+    // Keys that came before the pause stay queued and do not end it.
+    collect(device_.wait(device_.now()));
+    before_wait();
+    std::optional<Millis> deadline;
+    if (seconds >= 1 && seconds <= longest_timed_pause) deadline = device_.now() + pause_length(seconds);
+    for (;;) {
+        Arrivals arrivals = device_.wait(deadline);
+        collect(arrivals);
+        if (arrivals.pressed || device_.break_requested() || device_.hangup_requested()) return;
+        if (deadline && device_.now() >= *deadline) return;
+    }
+}
+
+void Console::delay(Millis duration) {
+    device_.present(screen_);
+    collect(device_.sleep(duration));
+}
+
+void Console::end_program() {
+    close_everything();
+    device_.present(screen_);
+    throw ProgramEnd{};
+}
+
+void Console::close_everything() {
+    files_->close_all();
+    printer_->close();
+    reseal_if_unsealed();
+}
+
+Text Console::join(const Text& first, const Text& second) const { return kelu::join(store_, first, second); }
+
+Text Console::first_chars(const Text& text, long count) const { return kelu::first_chars(text, count); }
+
+Text Console::blanks(long count) const { return kelu::blanks(store_, count); }
+
+}  // namespace kelu

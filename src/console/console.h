@@ -1,0 +1,117 @@
+// The console: every operation the program logic uses, by its own name. Screen and
+// keys go through the model and the device; files, printer, commands and sealing
+// through their own parts. A failure throws KeluError; nothing here returns an error.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/device.h"
+#include "console/error.h"
+#include "console/screen.h"
+#include "console/secret.h"
+#include "console/text_store.h"
+
+namespace kelu {
+
+class FileTable;
+class Printer;
+
+class Console {
+public:
+    Console(Device& device, std::size_t string_space = TextStore::capacity_from_environment());
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Records the step the logic is at (for the report), then acts as step_check.
+    void step(Place place);
+
+    // Screen.
+    void clear_screen();
+    void set_colors(int foreground, int background);
+    void move_cursor(std::optional<int> row, std::optional<int> column);
+    void write_text(const Text& text);
+    void write_line(const Text& text);
+    void write_number(long number);
+    void set_text_window(int top, int bottom);
+    void reset_text_window();
+
+    // Keyboard and time.
+    Text poll_key();
+    // Blocks until a key is queued, so that a loop over poll_key never spins.
+    void wait_for_key();
+    void beep();
+    void pause(long seconds);
+    // A short wait that does not read the keyboard: keys pressed meanwhile stay queued.
+    void delay(Millis duration);
+    void step_check();
+    [[noreturn]] void end_program();
+
+    // Text operations.
+    Text join(const Text& first, const Text& second) const;
+    Text first_chars(const Text& text, long count) const;
+    Text blanks(long count) const;
+
+    // Answer input.
+    Text read_item(const Text& prompt, bool question_mark);
+    Text read_line(const Text& prompt, bool hidden);
+
+    // Files, printer and commands.
+    void open_for_writing(const Text& name, int number);
+    void open_for_reading(const Text& name, int number);
+    void write_file_line(int number, const Text& text);
+    Text read_file_item(int number);
+    bool at_end_of_file(int number);
+    void close_file(int number);
+    void rename_file(const Text& old_name, const Text& new_name);
+    void delete_file(const Text& name);
+    // Runs a command text through the interpreter.
+    void run_command(const Text& command_text);
+    // Runs a program with arguments; input (if any) is its standard input. Gives the exit status.
+    int run_command(const Text& program, const std::vector<Text>& arguments, const std::string* input = nullptr);
+    void print_line(const Text& text);
+
+    // Document files.
+    void seal_document(const Text& name, const Secret& password);
+    void unseal_document(const Text& name, const Secret& password);
+
+    // The fatal report (or the break ending); gives the exit status.
+    int fatal_report(const KeluError& error);
+
+    Screen& screen() { return screen_; }
+    Device& device() { return device_; }
+    TextStore& store() { return store_; }
+    FileTable& files() { return *files_; }
+
+private:
+    // Moves what the device has brought into the queue (and the break flag to step_check).
+    void collect(const Arrivals& arrivals);
+    // Takes the next key, waiting for it; used by the input field.
+    Text next_key();
+    // Brings the terminal up to date before the program waits for the user; a print
+    // job ends there, so that the paper comes out when the user is asked.
+    void before_wait();
+    // Closes files and the printer and seals a deciphered document (every way out).
+    void close_everything();
+    void reseal_if_unsealed();
+
+    Device& device_;
+    Screen screen_;
+    TextStore store_;
+    std::deque<Text> keys_;
+    std::unique_ptr<FileTable> files_;
+    std::unique_ptr<Printer> printer_;
+
+    // The document that lies deciphered on disk, from its unseal until its reseal.
+    struct Unsealed {
+        Text name;
+        Secret password;
+    };
+    std::unique_ptr<Unsealed> unsealed_;
+};
+
+}  // namespace kelu

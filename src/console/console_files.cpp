@@ -1,0 +1,20 @@
+// The console's file, printer and command operations. Placeholder.
+#include "console/console.h"
+#include "console/files.h"
+#include "console/printer.h"
+
+namespace kelu {
+
+void Console::open_for_writing(const Text& name, int number) { files_->open_for_writing(name, number); }
+void Console::open_for_reading(const Text& name, int number) { files_->open_for_reading(name, number); }
+void Console::write_file_line(int number, const Text& text) { files_->write_line(number, text); }
+Text Console::read_file_item(int number) { return files_->read_item(number); }
+bool Console::at_end_of_file(int number) { return files_->at_end(number); }
+void Console::close_file(int number) { files_->close(number); }
+void Console::rename_file(const Text& old_name, const Text& new_name) { files_->rename(old_name, new_name); }
+void Console::delete_file(const Text& name) { files_->remove(name); }
+void Console::print_line(const Text& text) { printer_->print_line(text); }
+void Console::run_command(const Text&) { fail(ErrorCode::illegal_function_call); }
+int Console::run_command(const Text&, const std::vector<Text>&, const std::string*) { fail(ErrorCode::illegal_function_call); }
+
+}  // namespace kelu

@@ -1,0 +1,36 @@
+// Code page 437: the one place where the program's bytes meet Unicode.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelu {
+
+// A text of the program: code page 437 bytes, any byte allowed.
+using Text = std::string;
+
+// The glyph of a byte as a Unicode code point (0x01 is U+263A, 0x7F is U+2302; 0 is U+0000).
+char32_t cp437_glyph(std::uint8_t byte);
+
+// The byte whose glyph is this code point, if there is one. Code points below 128
+// are their own byte, so control characters pass through unchanged.
+std::optional<std::uint8_t> cp437_byte(char32_t code_point);
+
+// A UTF-8 literal of the source turned into code page 437 ("Página = ").
+// Characters with no code page 437 form become "?".
+Text cp437(std::string_view utf8);
+
+// Code page 437 bytes as UTF-8, with bytes below 128 passed through as ASCII
+// (file names on disk, arguments for commands).
+std::string cp437_to_utf8(std::string_view text);
+
+// UTF-8 to code page 437 as cp437() does; a decoding helper shared by the devices.
+// Returns the code point at text[pos] and advances pos; an invalid sequence gives U+FFFD.
+char32_t next_utf8(std::string_view text, std::size_t& pos);
+
+// Appends the UTF-8 form of a code point.
+void append_utf8(std::string& out, char32_t code_point);
+
+}  // namespace kelu

@@ -1,0 +1,2 @@
+// Placeholder until the cipher commands are built.
+int main() { return 1; }

@@ -1,0 +1,1 @@
+// Placeholder until the sealed format is built.
