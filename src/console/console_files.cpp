@@ -1,4 +1,4 @@
-// The console's file, printer and command operations. Placeholder.
+// The console's file and printer operations.
 #include "console/console.h"
 #include "console/files.h"
 #include "console/printer.h"
@@ -14,7 +14,5 @@ void Console::close_file(int number) { files_->close(number); }
 void Console::rename_file(const Text& old_name, const Text& new_name) { files_->rename(old_name, new_name); }
 void Console::delete_file(const Text& name) { files_->remove(name); }
 void Console::print_line(const Text& text) { printer_->print_line(text); }
-void Console::run_command(const Text&) { fail(ErrorCode::illegal_function_call); }
-int Console::run_command(const Text&, const std::vector<Text>&, const std::string*) { fail(ErrorCode::illegal_function_call); }
 
 }  // namespace kelu
