@@ -1,0 +1,11 @@
+// The listing menu reached by typing DIR at the open prompt.
+#pragma once
+
+#include "console/console.h"
+#include "main_screen/program_state.h"
+
+namespace kelu {
+
+void listing_menu(Console& console, ProgramState& state);
+
+}  // namespace kelu

@@ -1,0 +1,11 @@
+// The command behind "A": a sealed document opened with its password and shown.
+#pragma once
+
+#include "console/console.h"
+#include "main_screen/program_state.h"
+
+namespace kelu {
+
+void open_document(Console& console, ProgramState& state);
+
+}  // namespace kelu

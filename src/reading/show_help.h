@@ -1,0 +1,11 @@
+// The command behind "?" and "/": the help document in the paged viewer.
+#pragma once
+
+#include "console/console.h"
+#include "main_screen/program_state.h"
+
+namespace kelu {
+
+void show_help(Console& console, ProgramState& state);
+
+}  // namespace kelu

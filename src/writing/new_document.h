@@ -1,0 +1,11 @@
+// The command behind "N": a new document typed line by line, then sealed.
+#pragma once
+
+#include "console/console.h"
+#include "main_screen/program_state.h"
+
+namespace kelu {
+
+void new_document(Console& console, ProgramState& state);
+
+}  // namespace kelu
