@@ -318,7 +318,7 @@ std::unique_ptr<Device> open_terminal_device() {
         if (tty) std::fclose(tty);
         return nullptr;
     }
-    use_env(FALSE);             // the size comes from the terminal, not from LINES/COLUMNS
+    use_tioctl(TRUE);           // the size comes from the terminal, not from LINES/COLUMNS
     use_extended_names(FALSE);  // modified keys arrive as sequences that the key decoder reads
     SCREEN* screen = newterm(nullptr, out, in);
     if (!screen) {
