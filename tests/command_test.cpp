@@ -141,20 +141,22 @@ TEST_F(Command, BelowTheWindowTheWindowScrolls) {
 }
 
 TEST_F(Command, KeysTypedMeanwhileReachTheCommand) {
-    device.type("abc\r");
+    device.type_in_command("abc\r");
+    device.type("q");  // typed for the program, after the command
     console.run_command(R"(read -r x; echo "[$x]")");
     EXPECT_EQ(row_trimmed(screen, 1), "abc");  // the terminal's echo
     EXPECT_EQ(row_trimmed(screen, 2), "[abc]");
     EXPECT_EQ(screen.row(), 3);
-    EXPECT_EQ(console.poll_key(), "");
+    console.wait_for_key();
+    EXPECT_EQ(console.poll_key(), "q");
 }
 
 TEST_F(Command, ExtendedKeysAndCharactersReachTheCommandAsATerminalSendsThem) {
-    device.press(keys::up);
-    device.press(keys::f(5));
-    device.press(cp437("é"));
-    device.press(keys::esc);
-    device.press(keys::tab);
+    device.press_in_command(keys::up);
+    device.press_in_command(keys::f(5));
+    device.press_in_command(cp437("é"));
+    device.press_in_command(keys::esc);
+    device.press_in_command(keys::tab);
     console.run_command("stty raw -echo; dd bs=1 count=12 2>/dev/null | od -An -tx1; stty sane");
     std::string shown;
     for (int row = 1; row <= 3; ++row) shown += row_trimmed(screen, row) + "|";
@@ -162,7 +164,7 @@ TEST_F(Command, ExtendedKeysAndCharactersReachTheCommandAsATerminalSendsThem) {
 
     // Backspace is the terminal's erase character.
     console.clear_screen();
-    device.type("ab\bc\r");
+    device.type_in_command("ab\bc\r");
     console.run_command(R"(read -r x; echo "[$x]")");
     EXPECT_EQ(row_trimmed(screen, 2), "[ac]");
 }

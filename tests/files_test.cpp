@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/errno_errors.h"
 #include "console/error.h"
 #include "console/files.h"
+#include "console/scripted_device.h"
 
 namespace kelu {
 namespace {
@@ -225,6 +227,16 @@ TEST_F(FilesTest, DiskFullAndClosingEverything) {
     EXPECT_EQ(contents("kept.dir"), "\"kept\"\r\n");
     files_->open_for_writing("kept.dir", 2);  // every number is free again
     files_->close(2);
+}
+
+TEST_F(FilesTest, TheEndOfTheProgramWritesWhatTheBufferHolds) {
+    ScriptedDevice device;
+    Console console(device);
+    console.open_for_writing("doc.dir", 1);
+    console.write_file_line(1, "typed");
+    EXPECT_EQ(contents("doc.dir"), "");
+    EXPECT_THROW(console.end_program(), ProgramEnd);
+    EXPECT_EQ(contents("doc.dir"), "\"typed\"\r\n");
 }
 
 TEST(ErrnoErrors, MapOntoTheErrorTexts) {

@@ -8,8 +8,10 @@
 #include <sstream>
 #include <string>
 
+#include "console/console.h"
 #include "console/error.h"
 #include "console/printer.h"
+#include "console/scripted_device.h"
 
 namespace kelu {
 namespace {
@@ -105,6 +107,16 @@ TEST_F(PrinterTest, CommandPrinterGetsOneJobPerDocument) {
     printer.end_job();
     printer.end_job();  // no job open: nothing happens
     EXPECT_EQ(contents(out()), "first\r\n" + std::string(80, 'z') + "\r\n" + std::string(20, 'z') + "\r\njob\nsecond\r\njob\n");
+}
+
+TEST_F(PrinterTest, AJobEndsWhenTheProgramWaitsForTheUser) {
+    setenv("KELU_PRINTER", ("|cat >> '" + out() + "'; echo job >> '" + out() + "'").c_str(), 1);
+    ScriptedDevice device;
+    Console console(device);
+    unsetenv("KELU_PRINTER");
+    console.print_line("page");
+    EXPECT_THROW(console.pause(0), ScriptEnded);
+    EXPECT_EQ(contents(out()), "page\r\njob\n");
 }
 
 TEST_F(PrinterTest, FailingPrinterCommands) {
