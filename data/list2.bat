@@ -31,7 +31,7 @@ disks() {
 
 if [ $# -eq 0 ]; then
     set --
-    list=$(disks)
+    list=$(disks | sort -u)
     old_ifs=$IFS
     IFS='
 '
