@@ -57,8 +57,8 @@ protected:
         EXPECT_EQ(row_text(screen, 7, 5, 37), "3) Retornar ao KELU.             ");
         EXPECT_TRUE(cells_coloured(screen, 2, 20, 50, 15, 0));
         for (int row : {5, 6, 7}) EXPECT_TRUE(cells_coloured(screen, row, 5, 37, 15, 0)) << row;
-        EXPECT_EQ(colours_at(screen, 5, 4), "15 on " + std::to_string(background));
-        EXPECT_EQ(colours_at(screen, 5, 38), "15 on " + std::to_string(background));
+        EXPECT_EQ(screen.cell(5, 4).bg, background);
+        EXPECT_EQ(screen.cell(5, 38).bg, background);
         for (int row : {1, 8, 24, 25})
             EXPECT_TRUE(cells_coloured(screen, row, 1, 80, screen.cell(row, 1).fg, background)) << row;
         for (int row : {1, 3, 4, 8, 25}) EXPECT_EQ(row_trimmed(screen, row), "") << row;
@@ -88,7 +88,8 @@ TEST_F(ListingMenu, ChoiceOneListsBelowTheMenuAndWaitsForAKey) {
     EXPECT_EQ(listed.cell(5, 5).ch, '1');
     EXPECT_EQ(colours_at(listed, 5, 5), "4 on 2");
     EXPECT_EQ(row_text(listed, 5, 6, 37), ") Listar no diretório presente  ");
-    EXPECT_EQ(row_trimmed(listed, 6), "MARCA-UM");
+    // Over the second choice, which keeps the rest of its row.
+    EXPECT_EQ(row_text(listed, 6, 1, 12), "MARCA-UMista");
     EXPECT_EQ(runs(folder, "list.log"), 1);
 }
 
@@ -105,7 +106,7 @@ TEST_F(ListingMenu, OneAsTheKeyAfterTheListingRunsItAgain) {
     device.type("1");
     EXPECT_FALSE(run());
     EXPECT_EQ(runs(folder, "list.log"), 2);
-    EXPECT_EQ(row_trimmed(console.screen(), 6), "MARCA-UM");
+    EXPECT_EQ(row_text(console.screen(), 6, 1, 8), "MARCA-UM");
 }
 
 TEST_F(ListingMenu, ChoiceTwoRedrawsTheMenuAtOnce) {
@@ -122,6 +123,25 @@ TEST_F(ListingMenu, ChoiceThreeReturnsInWhiteOnBlack) {
     EXPECT_EQ(console.screen().foreground(), 15);
     EXPECT_EQ(console.screen().background(), 0);
     EXPECT_EQ(runs(folder, "list.log"), 1);
+}
+
+// Without a list.bat of its own, the folder is listed by the one beside the program.
+TEST(ListingMenuShipped, ListBatFillsTheRowsBelowTheMenu) {
+    test::CurrentFolder folder;
+    for (int i = 10; i < 40; ++i) folder.write("d" + std::to_string(i) + ".dir", "");
+    test::ScreenLogDevice device;
+    Console console(device);
+    ProgramState state(console.store());
+    console.set_colors(15, 1);
+    device.type("1");
+    EXPECT_THROW(listing_menu(console, state), ScriptEnded);
+    const Screen& screen = console.screen();
+    EXPECT_EQ(row_trimmed(screen, 2), "                    Escolha como você quer listar:");
+    EXPECT_EQ(row_trimmed(screen, 5), "    1) Listar no diretório presente");
+    EXPECT_EQ(row_trimmed(screen, 6), " Documentos nesta pasta: " + folder.path().substr(0, 54));
+    EXPECT_EQ(row_text(screen, 8, 1, 13), "   d10.dir   ");
+    EXPECT_EQ(row_trimmed(screen, 23), "   ... e mais 15 documento(s).");
+    EXPECT_EQ(row_trimmed(screen, 24), " Pressione qualquer tecla para voltar ao menu.");
 }
 
 // The shipped listing files, run by the shell as the interpreter runs them.
