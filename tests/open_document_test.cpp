@@ -95,7 +95,9 @@ TEST_P(OpenDocumentWayBack, SealsTheDocumentAgain) {
     EXPECT_EQ(unseal_by_hand("doc", "right one"), plain);
     EXPECT_EQ(folder_listing(), (std::set<std::string>{"doc.dir"}));
     EXPECT_EQ(state.line_count, 0);
-    if (GetParam().prints) EXPECT_EQ(printed(), "first, line\r\n\r\n   third\r\n");
+    if (GetParam().prints) {
+        EXPECT_EQ(printed(), "first, line\r\n\r\n   third\r\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, OpenDocumentWayBack,
