@@ -1,15 +1,49 @@
-// Answer input. Placeholder.
+// Answer input: read_item and read_line type into the input field.
+#include "console/answer_item.h"
 #include "console/console.h"
+#include "console/input_field.h"
 
 namespace kelu {
 
-Text Console::read_item(const Text& prompt, bool) {
-    write_text(prompt);
-    return next_key();
+namespace {
+
+const Text redo_from_start = "Redo from start";
+
+// A prompt is written at the cursor as it stands: no line end comes before it.
+void write_prompt(Screen& screen, const Text& prompt) {
+    for (char ch : prompt) screen.write(std::string_view(&ch, 1));
 }
-Text Console::read_line(const Text& prompt, bool) {
-    write_text(prompt);
-    return next_key();
+
+}  // namespace
+
+Text Console::read_line(const Text& prompt, bool hidden) {
+    write_prompt(screen_, prompt);
+    InputField field(screen_, hidden);
+    for (;;) {
+        InputField::Outcome outcome = field.take(next_key());
+        if (outcome == InputField::Outcome::entered) break;
+        if (outcome == InputField::Outcome::refused) beep();
+        if (outcome == InputField::Outcome::break_request) throw KeluError::break_request(current_place());
+    }
+    screen_.line_end();
+    Text answer = field.release();
+    try {
+        store_.check(answer.size());
+    } catch (...) {
+        wipe(answer);
+        throw;
+    }
+    return answer;
+}
+
+Text Console::read_item(const Text& prompt, bool question_mark) {
+    for (;;) {
+        Text answer = read_line(question_mark ? prompt + "? " : prompt, false);
+        if (std::optional<Text> item = answer_item(answer)) return std::move(*item);
+        screen_.line_end();
+        screen_.write(redo_from_start);
+        screen_.line_end();
+    }
 }
 
 }  // namespace kelu

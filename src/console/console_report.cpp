@@ -1,12 +1,67 @@
-// The fatal report. Placeholder.
+// The fatal report and the break ending: the last thing a failed run does.
 #include "console/console.h"
 
 namespace kelu {
 
+namespace {
+
+constexpr Millis delay_before_prompt{300};
+
+// Plain terminal output, outside the text window; also where a redirected output goes.
+void write_plain(Console& console, std::string_view text) {
+    console.screen().write_plain(text);
+    console.device().plain_output(text);
+}
+
+Text report_line(const KeluError& error) {
+    Text line = error.what();
+    line += " in ";
+    line += "line ";
+    line += "No line number in ";
+    line += "module ";
+    line += "TALUNE  ";
+    line += " at address ";
+    line += error.place().text();
+    return line;
+}
+
+}  // namespace
+
 int Console::fatal_report(const KeluError& error) {
-    screen_.write_plain("\r\n");
-    screen_.write_plain(error.what());
-    close_everything();
+    if (error.is_break()) {
+        collect(device_.wait(device_.now()));
+        keys_.clear();
+        write_plain(*this, "*Break*");
+    } else {
+        write_plain(*this, "\r\n");
+        write_plain(*this, report_line(error));
+        write_plain(*this, "\r\n");
+    }
+
+    // Nothing may keep the report from its end; a document that cannot be sealed
+    // again is still left on disk under a name by the sealing itself.
+    try {
+        close_everything();
+    } catch (...) {
+    }
+
+    if (device_.interactive() && !device_.hangup_requested()) {
+        write_plain(*this, "\r\n");
+        write_plain(*this, "Hit any key to return to system");
+        delay(delay_before_prompt);
+        collect(device_.wait(device_.now()));
+        keys_.clear();
+        device_.present(screen_);
+        // A key with a character or key code ends the wait, and so do a first break
+        // and a hang-up; a modifier alone does not.
+        bool had_break = device_.break_requested();
+        for (;;) {
+            Arrivals arrivals = device_.wait(std::nullopt);
+            if (!arrivals.keys.empty() || device_.hangup_requested()) break;
+            if (!had_break && device_.break_requested()) break;
+        }
+        write_plain(*this, "\r\n");
+    }
     device_.present(screen_);
     return 1;
 }

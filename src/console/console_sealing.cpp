@@ -1,10 +1,97 @@
-// Sealing and unsealing document files. Placeholder.
+// Sealing and unsealing document files through the cipher commands C and D, and the
+// reseal of a document that lies deciphered when the run ends.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "console/console.h"
+#include "console/files.h"
 
 namespace kelu {
 
-void Console::seal_document(const Text&, const Secret&) { fail(ErrorCode::illegal_function_call); }
-void Console::unseal_document(const Text&, const Secret&) { fail(ErrorCode::illegal_function_call); }
-void Console::reseal_if_unsealed() {}
+namespace {
+
+// Makes a rename last (a power cut must not bring back the other name).
+void sync_folder_of(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// While the command runs, the temporary file holds the only sure copy of the document.
+// Unless kept, it goes back under the document's own name, over whatever the command
+// may have left there, however the run leaves this step.
+class PutBack {
+public:
+    PutBack(std::string temporary_path, std::string document_path)
+        : temporary_path_(std::move(temporary_path)), document_path_(std::move(document_path)) {}
+    PutBack(const PutBack&) = delete;
+    PutBack& operator=(const PutBack&) = delete;
+    ~PutBack() {
+        if (kept_) return;
+        if (std::rename(temporary_path_.c_str(), document_path_.c_str()) == 0) sync_folder_of(document_path_);
+    }
+    void keep() { kept_ = true; }
+
+private:
+    std::string temporary_path_;
+    std::string document_path_;
+    bool kept_ = false;
+};
+
+// Steps 1 and 2 of a seal or unseal: the document goes to the temporary name and the
+// command makes the other form under the document's name from it. Returns only when
+// that form is there; otherwise the document is back under its own name and the run ends.
+void convert(Console& console, const char* program, const Text& name, const Secret& password) {
+    FileTable& files = console.files();
+    const Text document = name + ".dir";
+    const Text temporary = name + ".tmp";
+    // Taken while the document lies there, so that the new form keeps its spelling.
+    std::string document_path = files.disk_path(document);
+
+    files.rename(document, temporary);
+    std::string temporary_path = files.disk_path(temporary);
+    PutBack put_back(temporary_path, document_path);
+
+    SecretCopy input(password);
+    int status = console.run_command(cp437(program), {cp437("-"), cp437(temporary_path), cp437(document_path)},
+                                     &input.text());
+    if (status != 0 || !files.exists(document)) fail(ErrorCode::device_io_error);
+    put_back.keep();
+}
+
+}  // namespace
+
+void Console::seal_document(const Text& name, const Secret& password) {
+    convert(*this, "C", name, password);
+    if (unsealed_ && unsealed_->name == name) unsealed_.reset();
+    delete_file(name + ".tmp");
+}
+
+void Console::unseal_document(const Text& name, const Secret& password) {
+    convert(*this, "D", name, password);
+    // From here until its seal the document lies deciphered on disk.
+    auto unsealed = std::make_unique<Unsealed>();
+    unsealed->name = name;
+    unsealed->password.assign(password.view());
+    unsealed_ = std::move(unsealed);
+    delete_file(name + ".tmp");
+}
+
+void Console::reseal_if_unsealed() {
+    if (!unsealed_) return;
+    std::unique_ptr<Unsealed> document = std::move(unsealed_);
+    // On the way out nothing may escape; a seal that fails has put the document back
+    // under its own name.
+    try {
+        files_->close(2);
+        seal_document(document->name, document->password);
+    } catch (...) {
+    }
+}
 
 }  // namespace kelu

@@ -6,13 +6,16 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/install_layout.h"
 #include "console/text_store.h"
 
 namespace kelu {
 
 class FileTable {
 public:
-    explicit FileTable(TextStore& store);
+    // companion_dir: where a bare name opened for reading is looked for when the
+    // current directory lacks it (help.dir beside the program).
+    explicit FileTable(TextStore& store, std::string companion_dir = share_dir());
     ~FileTable();
 
     void open_for_writing(const Text& name, int number);
@@ -26,8 +29,11 @@ public:
     void rename(const Text& old_name, const Text& new_name);
     void remove(const Text& name);
 
-    // The path of a name as it lies on disk after resolution (for a command's arguments).
+    // The path of a name as it lies on disk after resolution (for a command's arguments);
+    // for a name that does not exist yet, the path it would be created under. A name
+    // from the current directory gives a path relative to it.
     std::string disk_path(const Text& name);
+    // A file (not a folder) lies under this name.
     bool exists(const Text& name);
 
 private:

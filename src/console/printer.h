@@ -1,7 +1,11 @@
 // The printer channel: opened at the first line printed, every byte sent at once.
+// KELU_PRINTER names where the bytes go: a path (a device or a file, appended to), or
+// "|command", which gets each printed document as one job on its standard input.
+// Unset: /dev/lp0 if it exists, else the lp spooler on PATH.
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/cp437.h"
 
@@ -9,11 +13,20 @@ namespace kelu {
 
 class Printer {
 public:
+    struct Setup {
+        std::string setting;                     // KELU_PRINTER; empty when unset
+        std::string default_device = "/dev/lp0";
+        std::string search_path = "/bin:/usr/bin";  // PATH, where lp is looked for
+        static Setup from_environment();
+    };
+
     Printer();
+    explicit Printer(Setup setup);
     ~Printer();
 
     void print_line(const Text& text);
-    // A printer command gets each printed document as one job: its pipe is closed here.
+    // A printer command gets each printed document as one job: its pipe is closed here
+    // and the command waited for.
     void end_job();
     void close() noexcept;
 

@@ -25,6 +25,12 @@ void ScriptedDevice::type_ahead(const Text& keys) {
     for (char c : keys) events_.push_back({Delivery::ahead, Kind::key, Text(1, c)});
 }
 
+void ScriptedDevice::type_in_command(const Text& keys) {
+    for (char c : keys) events_.push_back({Delivery::command, Kind::key, Text(1, c)});
+}
+
+void ScriptedDevice::press_in_command(const Text& key) { events_.push_back({Delivery::command, Kind::key, key}); }
+
 void ScriptedDevice::key_at(Millis when, const Text& key) { events_.push_back({Delivery::at, Kind::key, key, when}); }
 
 void ScriptedDevice::request_break() { events_.push_back({Delivery::prompt, Kind::brk, {}}); }
@@ -66,14 +72,31 @@ void ScriptedDevice::deliver_due(Arrivals& arrivals) {
     }
 }
 
+// A running command gets the keys typed for it, in turn; otherwise its descriptor is
+// really polled, and the script goes on only when the command is done.
+Arrivals ScriptedDevice::command_wait(int watch_fd) {
+    Arrivals arrivals;
+    if (!events_.empty() && events_.front().delivery == Delivery::command) {
+        deliver(events_.front(), arrivals);
+        events_.pop_front();
+        return arrivals;
+    }
+    pollfd fd{watch_fd, POLLIN, 0};
+    if (poll(&fd, 1, command_silence_limit_ms) <= 0) throw ScriptEnded{};
+    arrivals.fd_ready = true;
+    return arrivals;
+}
+
 Arrivals ScriptedDevice::wait(std::optional<Millis> deadline, int watch_fd) {
+    if (watch_fd >= 0 && !deadline) return command_wait(watch_fd);
     Arrivals arrivals;
     deliver_due(arrivals);
     if (arrivals.pressed || (deadline && *deadline <= now_)) return arrivals;
 
     if (!events_.empty()) {
         const Event& next = events_.front();
-        bool takes = next.delivery == Delivery::any_wait || (next.delivery == Delivery::prompt && !deadline) ||
+        bool typed = next.delivery == Delivery::prompt || next.delivery == Delivery::command;
+        bool takes = next.delivery == Delivery::any_wait || (typed && !deadline) ||
                      (next.delivery == Delivery::at && (!deadline || next.when <= *deadline));
         if (takes) {
             if (next.delivery == Delivery::at) now_ = next.when;
@@ -86,11 +109,7 @@ Arrivals ScriptedDevice::wait(std::optional<Millis> deadline, int watch_fd) {
         now_ = *deadline;
         return arrivals;
     }
-    if (watch_fd < 0) throw ScriptEnded{};
-    pollfd fd{watch_fd, POLLIN, 0};
-    if (poll(&fd, 1, command_silence_limit_ms) <= 0) throw ScriptEnded{};
-    arrivals.fd_ready = true;
-    return arrivals;
+    throw ScriptEnded{};
 }
 
 Arrivals ScriptedDevice::sleep(Millis duration) {

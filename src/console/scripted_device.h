@@ -16,7 +16,8 @@ struct ScriptEnded {};
 class ScriptedDevice : public Device {
 public:
     // Keys a user types at a prompt: each reaches a wait that has no deadline
-    // (an answer, the main screen's poll, a pause without a time limit).
+    // (an answer, the main screen's poll, a pause without a time limit), not one of a
+    // running command.
     void type(const Text& keys);
     void press(const Text& key);
     // A key pressed while the program pauses: it ends the next wait of any kind.
@@ -25,6 +26,11 @@ public:
     void modifier_in_pause();
     // Keys already typed: in the queue at the next look, before any wait.
     void type_ahead(const Text& keys);
+    // Keys typed while a command runs: they reach only the waits of a running command
+    // (those that watch its descriptor), which take no other keys. A key typed so when
+    // no command runs is an ordinary typed key.
+    void type_in_command(const Text& keys);
+    void press_in_command(const Text& key);
     // A key that arrives at a moment of the virtual clock.
     void key_at(Millis when, const Text& key);
     // Ctrl+Break at the next wait without a deadline, or at a moment.
@@ -55,7 +61,7 @@ public:
     void finish() override { finished_ = true; }
 
 private:
-    enum class Delivery { prompt, any_wait, ahead, at };
+    enum class Delivery { prompt, any_wait, ahead, at, command };
     enum class Kind { key, modifier, brk, hangup };
     struct Event {
         Delivery delivery;
@@ -67,6 +73,7 @@ private:
     bool due_now(const Event& event) const;
     void deliver(const Event& event, Arrivals& arrivals);
     void deliver_due(Arrivals& arrivals);
+    Arrivals command_wait(int watch_fd);
 
     std::deque<Event> events_;
     Millis now_{0};

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "console/cp437.h"
@@ -32,5 +33,20 @@ private:
 
 // Wipes a text held in ordinary memory (an answer typed hidden) before it is dropped.
 void wipe(Text& text);
+
+// A copy of a secret in ordinary memory, for an interface that takes a string (the
+// standard input of a command); wiped when it goes.
+class SecretCopy {
+public:
+    explicit SecretCopy(const Secret& secret) : text_(secret.view()) {}
+    ~SecretCopy() { wipe(text_); }
+    SecretCopy(const SecretCopy&) = delete;
+    SecretCopy& operator=(const SecretCopy&) = delete;
+
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
 
 }  // namespace kelu

@@ -7,7 +7,7 @@
 namespace kelu {
 
 [[noreturn]] void main_screen(Console& console, ProgramState& state);
-void farewell(Console& console);
+[[noreturn]] void farewell(Console& console);
 
 // Runs the program on a console to its end and gives the exit status: 0 after a
 // normal end, 1 after the fatal report.

@@ -1,0 +1,73 @@
+#!/bin/sh
+# Times one seal and one unseal of a 479-line document (about 125 KB) with C and D at
+# their default cost, with age in passphrase mode and with gpg --symmetric, in one run.
+# Run by hand: sh bench/seal/run.sh [build folder]   (default: build)
+# Installs age and gnupg with apt-get when they are missing.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../../build}" && pwd)
+C="$build/libexec/kelu/C"
+D="$build/libexec/kelu/D"
+[ -x "$C" ] && [ -x "$D" ] || { echo "C and D not built in $build" >&2; exit 1; }
+missing=""
+command -v age >/dev/null || missing="$missing age"
+command -v gpg >/dev/null || missing="$missing gnupg"
+[ -z "$missing" ] || { apt-get update -qq && apt-get install -y -qq $missing >/dev/null; }
+
+work=$(mktemp -d)
+export GNUPGHOME="$work/gnupg"
+mkdir -m 700 "$GNUPGHOME"
+trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$work"' EXIT
+unset KELU_KDF_OPSLIMIT KELU_KDF_MEMLIMIT
+cd "$work"
+password="bench senha 010198"
+
+python3 - <<'PY'
+lines = []
+for n in range(479):
+    text = "".join(chr(33 + (n * 7 + i) % 94) for i in range(255)).replace('"', "'")
+    lines.append('"' + text + '"\r\n')
+open("doc.txt", "w", newline="").write("".join(lines))
+PY
+
+now() { date +%s%N; }
+ms() { echo $(( ($2 - $1) / 1000000 )); }
+
+t0=$(now); printf %s "$password" | "$C" - doc.txt doc.dir; t1=$(now)
+printf %s "$password" | "$D" - doc.dir doc.kelu.out; t2=$(now)
+cmp -s doc.txt doc.kelu.out || { echo "C/D round trip differs" >&2; exit 1; }
+kelu_seal=$(ms "$t0" "$t1"); kelu_open=$(ms "$t1" "$t2")
+kelu_kdf=$(python3 -c '
+import struct; h = open("doc.dir", "rb").read(21)
+print("Argon2id v1.3, opslimit %d, memlimit %d MiB, 1 lane" % (struct.unpack("<I", h[9:13])[0], struct.unpack("<Q", h[13:21])[0] >> 20))')
+
+export AGE_BENCH_PASSPHRASE="$password"
+age_seal=$(python3 "$here/age_pty.py" -p -o doc.age doc.txt)
+age_open=$(python3 "$here/age_pty.py" -d -o doc.age.out doc.age)
+cmp -s doc.txt doc.age.out || { echo "age round trip differs" >&2; exit 1; }
+age_kdf="scrypt, N = 2^$(grep -a -m1 '^-> scrypt' doc.age | awk '{print $4}'), r = 8, p = 1"
+
+# The agent starts and calibrates its S2K count once; that is not part of a seal.
+printf %s "$password" | gpg --batch --quiet --pinentry-mode loopback --passphrase-fd 0 \
+  --symmetric -o warmup.gpg doc.txt
+gpg_flags="--batch --quiet --pinentry-mode loopback --passphrase-fd 0 --no-symkey-cache"
+t0=$(now); printf %s "$password" | gpg $gpg_flags --symmetric -o doc.gpg doc.txt; t1=$(now)
+printf %s "$password" | gpg $gpg_flags --decrypt -o doc.gpg.out doc.gpg 2>/dev/null; t2=$(now)
+cmp -s doc.txt doc.gpg.out || { echo "gpg round trip differs" >&2; exit 1; }
+gpg_seal=$(ms "$t0" "$t1"); gpg_open=$(ms "$t1" "$t2")
+gpg_kdf=$(printf %s "$password" | gpg $gpg_flags --list-packets doc.gpg 2>/dev/null | awk '
+  { gsub(",", "") }
+  /symkey enc packet/ { for (i = 1; i <= NF; i++) if ($i == "hash") hash = $(i + 1) }
+  /count/ { for (i = 1; i <= NF; i++) if ($i == "count") count = $(i + 1) }
+  END { name["2"] = "SHA-1"; name["8"] = "SHA-256"; name["10"] = "SHA-512"
+        printf "iterated+salted S2K, %s, %s bytes hashed", name[hash] ? name[hash] : "hash " hash, count }')
+
+echo "document: $(wc -c < doc.txt) bytes, 479 lines of 255 characters"
+printf '%-5s %-60s seal %6s ms  unseal %6s ms\n' \
+  "C/D" "$kelu_kdf" "$kelu_seal" "$kelu_open" \
+  "age" "$age_kdf" "$age_seal" "$age_open" \
+  "gpg" "$gpg_kdf" "$gpg_seal" "$gpg_open"
+awk -v ks="$kelu_seal" -v ko="$kelu_open" -v as="$age_seal" -v ao="$age_open" \
+    -v gs="$gpg_seal" -v go="$gpg_open" 'BEGIN {
+  printf "C/D : age   seal %.2f  unseal %.2f\n", ks / as, ko / ao
+  printf "C/D : gpg   seal %.2f  unseal %.2f\n", ks / gs, ko / go }'

@@ -1,0 +1,40 @@
+// Finding the program a command names, and the command line that starts it: the
+// current directory first (whatever the case of a-z), then beside this program,
+// then PATH; a batch file runs under the command interpreter.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/cp437.h"
+
+namespace kelu {
+
+// What to start: the file, and its arguments with argv[0] first.
+struct CommandLine {
+    std::string path;
+    std::vector<std::string> argv;
+};
+
+// The command interpreter: COMSPEC if set, else /bin/sh.
+std::string command_interpreter();
+
+// Where a command name (UTF-8) is found, or nothing.
+struct FoundCommand {
+    std::string path;
+    bool on_path = false;  // found through PATH, as the interpreter finds it too
+};
+std::optional<FoundCommand> find_command(const std::string& name);
+
+bool is_batch_file(const std::string& path);
+
+// The interpreter with "-c" and the command text; a first word found as a batch file
+// runs as the interpreter's script with the other words as its arguments.
+CommandLine interpreter_command(const Text& command_text);
+
+// A program started directly with each argument as one argument; nothing when the
+// program is found nowhere.
+std::optional<CommandLine> program_command(const Text& program, const std::vector<Text>& arguments);
+
+}  // namespace kelu

@@ -1,0 +1,91 @@
+// A command started on a pseudo-terminal of 80 x 25 in a session of its own. Its
+// output and the keys typed for it pass through the terminal's master side; bytes
+// given for its standard input go through a pipe that is closed once they are sent.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelu {
+
+// A descriptor closed with its owner.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd = -1);
+
+private:
+    int fd_ = -1;
+};
+
+class PtyProcess {
+public:
+    static constexpr int rows = 25;
+    static constexpr int columns = 80;
+
+    // Starts the program at path with argv (argv[0] included) and this program's
+    // environment, on a new terminal. Its standard input is that terminal, or a pipe
+    // that gets the bytes of input (which must outlive the process object). A start
+    // that fails ends the run: "Out of memory" for lack of memory, "Illegal function
+    // call" for any other reason.
+    PtyProcess(const std::string& path, const std::vector<std::string>& argv, const std::string* input);
+    ~PtyProcess();
+    PtyProcess(const PtyProcess&) = delete;
+    PtyProcess& operator=(const PtyProcess&) = delete;
+
+    // Readable when there is output, room for bytes still to send, or the command ended.
+    int watch_fd() const { return epoll_.get(); }
+    // Does what can be done without waiting: sends pending bytes, notes the end,
+    // appends output read (a bounded amount at a time). True once the command has
+    // ended and all its output has been read.
+    bool pump(std::string& output);
+    // Bytes for the command's terminal (typed keys), sent as the terminal takes them.
+    void send(std::string_view bytes);
+    // Waits for watch_fd to become readable, without the device.
+    void wait() const;
+    // The terminal went away: the command's process group gets SIGHUP.
+    void hang_up();
+    // The exit code, or 128 and the number of the signal that ended it.
+    int status() const { return status_; }
+
+private:
+    // The started process: killed and reaped if it is abandoned on the way out.
+    struct Child {
+        pid_t pid = -1;
+        bool reaped = false;
+        ~Child();
+    };
+
+    void send_input();
+    void send_keys();
+    bool read_output(std::string& output);
+    void reap(bool block);
+    void watch(int fd, std::uint32_t events, std::uint32_t& registered);
+    void watch_master();
+    void stop_reading();
+
+    UniqueFd master_;
+    UniqueFd input_pipe_;
+    UniqueFd pidfd_;
+    UniqueFd epoll_;
+    Child child_;
+    int status_ = 0;
+    bool master_open_ = true;
+    std::uint32_t master_events_ = 0;
+    std::uint32_t input_events_ = 0;
+    std::uint32_t pidfd_events_ = 0;
+    std::string keys_pending_;
+    const std::string* input_;
+    std::size_t input_sent_ = 0;
+};
+
+}  // namespace kelu

@@ -1,0 +1,191 @@
+// Damaged and odd files given to D and then, as the return path does, to C with the same
+// password: D never crashes or hangs, and the file's bytes survive.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace kelu {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t opslimit_at = 9, memlimit_at = 13, header_size = 61;
+const std::string password = "senha";
+const std::string document = "\"primeira linha\"\r\n\"a, b ,c\"\r\n\"\"\r\n\"  fim  \"\r\n";
+
+// A command that runs longer than this is taken for a hang.
+constexpr unsigned hang_seconds = 60;
+
+std::string random_bytes(std::size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(generator());
+    return bytes;
+}
+
+void set_field(std::string& sealed, std::size_t at, int bytes, std::uint64_t value) {
+    for (int i = 0; i < bytes; ++i) sealed.at(at + i) = static_cast<char>(value >> (8 * i));
+}
+
+class BadFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelu-bad-files-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    void put(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+
+    std::string get(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    // Runs C or D as the program does: password on standard input, at the cheapest key
+    // cost, in the folder. The exit status, or 128 + the signal that ended it.
+    int run(const char* command, const std::string& from, const std::string& to) const {
+        int in[2];
+        if (pipe(in) != 0) return -1;
+        if (write(in[1], password.data(), password.size()) != static_cast<ssize_t>(password.size()))
+            return -1;
+        close(in[1]);
+        std::string program = std::string(KELU_BUILD_LIBEXEC_DIR) + "/" + command;
+        pid_t child = fork();
+        if (child == 0) {
+            dup2(in[0], 0);
+            int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            if (chdir(folder_.c_str()) != 0) _exit(127);
+            setenv("KELU_KDF_OPSLIMIT", "1", 1);
+            setenv("KELU_KDF_MEMLIMIT", "8192", 1);
+            alarm(hang_seconds);  // survives the exec: a hang ends in SIGALRM
+            execl(program.c_str(), command, "-", from.c_str(), to.c_str(), nullptr);
+            _exit(127);
+        }
+        close(in[0]);
+        int status = 0;
+        if (waitpid(child, &status, 0) != child) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::string sealed_document() {
+        put("plain.dir", document);
+        EXPECT_EQ(run("C", "plain.dir", "sealed.dir"), 0);
+        return get("sealed.dir");
+    }
+
+    // Open (D) and return (C) of a bad file. One in the sealed form comes back byte for byte;
+    // one that is not passes D unchanged and is then sealed, so D gives it back again.
+    void expect_survives(const std::string& bad) {
+        put("bad.tmp", bad);
+        ASSERT_EQ(run("D", "bad.tmp", "bad.dir"), 0);
+        const bool sealed_form = bad.starts_with("KELUSEAL");
+        // The sealed form comes out behind the notice line and its Ctrl-Z.
+        if (sealed_form) {
+            EXPECT_TRUE(get("bad.dir").ends_with("\r\n\x1a" + bad));
+        } else {
+            EXPECT_EQ(get("bad.dir"), bad);
+        }
+        fs::rename(path("bad.dir"), path("bad.tmp"));
+        ASSERT_EQ(run("C", "bad.tmp", "bad.dir"), 0);
+        if (sealed_form) {
+            EXPECT_EQ(get("bad.dir"), bad);
+        } else {
+            ASSERT_EQ(run("D", "bad.dir", "again.dir"), 0);
+            EXPECT_EQ(get("again.dir"), bad);
+        }
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(BadFiles, SealedFileCutAtEveryLength) {
+    const std::string sealed = sealed_document();
+    for (std::size_t length = 0; length < sealed.size(); ++length) {
+        SCOPED_TRACE("cut to " + std::to_string(length) + " bytes");
+        expect_survives(sealed.substr(0, length));
+    }
+}
+
+TEST_F(BadFiles, SealedFileWithABitFlippedInEveryByte) {
+    const std::string sealed = sealed_document();
+    for (std::size_t at = 0; at < sealed.size(); ++at) {
+        SCOPED_TRACE("bit " + std::to_string(at % 8) + " of byte " + std::to_string(at));
+        std::string flipped = sealed;
+        flipped[at] ^= static_cast<char>(1 << (at % 8));
+        expect_survives(flipped);
+    }
+}
+
+TEST_F(BadFiles, HugeOrTinyKeyCostIsRefusedAtOnce) {
+    const std::string sealed = sealed_document();
+    struct Case {
+        const char* what;
+        std::uint64_t opslimit, memlimit;
+    } cases[] = {
+        {"largest opslimit", UINT32_MAX, 8192},
+        {"largest memlimit", 1, UINT64_MAX},
+        {"both largest", UINT32_MAX, UINT64_MAX},
+        {"memlimit just above 1 GiB", 1, (1ull << 30) + 1},
+        {"opslimit 0", 0, 8192},
+        {"memlimit 0", 1, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string costly = sealed;
+        set_field(costly, opslimit_at, 4, c.opslimit);
+        set_field(costly, memlimit_at, 8, c.memlimit);
+        expect_survives(costly);
+    }
+}
+
+TEST_F(BadFiles, FilesThatWereNeverSealed) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"zero length", ""},
+        {"1 MiB without line ends", std::string(1 << 20, 'x')},
+        {"one random byte", random_bytes(1, 1)},
+        {"random bytes", random_bytes(4099, 2)},
+        {"random 64 KiB", random_bytes(1 << 16, 3)},
+        {"only the magic", "KELUSEAL"},
+        {"a plain document", document},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_survives(c.bytes);
+    }
+}
+
+TEST_F(BadFiles, RandomBodyBehindAGoodHeader) {
+    const std::string header = sealed_document().substr(0, header_size);
+    for (std::size_t size : {0u, 15u, 16u, 17u, 1000u, 70000u}) {
+        SCOPED_TRACE("body of " + std::to_string(size));
+        expect_survives(header + random_bytes(size, static_cast<unsigned>(size)));
+    }
+}
+
+}  // namespace
+}  // namespace kelu

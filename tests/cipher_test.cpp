@@ -1,0 +1,382 @@
+// The cipher commands C and D, run as the program runs them, in a fresh folder.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/kdf_settings.h"
+
+extern char** environ;
+
+namespace kelu {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string notice_line =
+    "\"Senha errada ou documento danificado: o documento continua cifrado.\"\r\n\x1a";
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+// Where a header field lies in a sealed file.
+constexpr std::size_t opslimit_at = 9, memlimit_at = 13, salt_at = 21, nonce_at = 37,
+                      header_size = 61;
+
+std::uint64_t field(const std::string& sealed, std::size_t at, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(sealed.at(at + i));
+    return value;
+}
+
+void set_field(std::string& sealed, std::size_t at, int bytes, std::uint64_t value) {
+    for (int i = 0; i < bytes; ++i) sealed.at(at + i) = static_cast<char>(value >> (8 * i));
+}
+
+std::string drain(int fd) {
+    std::string text;
+    char block[4096];
+    for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) text.append(block, got);
+    close(fd);
+    return text;
+}
+
+class Cipher : public ::testing::Test {
+protected:
+    using Env = std::map<std::string, std::string>;
+    // The cheapest cost, so that each seal takes milliseconds.
+    const Env cheap{{"KELU_KDF_OPSLIMIT", "1"}, {"KELU_KDF_MEMLIMIT", "8192"}};
+
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelu-cipher-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        for (auto& entry : fs::recursive_directory_iterator(folder_, ignored))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(folder_, ignored);
+    }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    void put(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+
+    std::string get(const std::string& name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    std::set<std::string> names() const {
+        std::set<std::string> found;
+        for (auto& entry : fs::directory_iterator(folder_)) found.insert(entry.path().filename());
+        return found;
+    }
+
+    // Runs C or D in the folder. Standard input holds `input`, or is closed when it is null.
+    Result run(const char* command, const std::vector<std::string>& args,
+               const std::optional<std::string>& input = std::string(), const Env& env = {}) const {
+        std::vector<std::string> environment;
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::strncmp(*e, "KELU_KDF_", 9) != 0) environment.emplace_back(*e);
+        for (auto& [name, value] : env) environment.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string program = std::string(KELU_BUILD_LIBEXEC_DIR) + "/" + command;
+        std::vector<std::string> argument_texts{program};
+        argument_texts.insert(argument_texts.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argument_texts) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        // Standard input is written before the start: passwords fit in a pipe.
+        int in[2], out[2], err[2];
+        if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {-1, "", "pipe"};
+        if (input && write(in[1], input->data(), input->size()) != static_cast<ssize_t>(input->size()))
+            return {-1, "", "stdin"};
+        close(in[1]);
+        pid_t child = fork();
+        if (child == 0) {
+            if (input) dup2(in[0], 0);
+            else close(0);
+            dup2(out[1], 1);
+            dup2(err[1], 2);
+            if (chdir(folder_.c_str()) != 0) _exit(127);
+            execve(program.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        close(err[1]);
+        Result result{-1, drain(out[0]), drain(err[0])};
+        int status = 0;
+        waitpid(child, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+
+    // Seals `plain` as plain.txt into sealed.dir and returns the sealed bytes.
+    std::string seal(const std::string& plain, const std::string& password) {
+        put("plain.txt", plain);
+        Result sealed = run("C", {"-", "plain.txt", "sealed.dir"}, password, cheap);
+        EXPECT_EQ(sealed.status, 0) << sealed.err;
+        return get("sealed.dir");
+    }
+
+    fs::path folder_;
+};
+
+std::string all_byte_values() {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+    return bytes;
+}
+
+std::string long_document() {
+    std::string document;
+    for (int line = 0; line < 479; ++line) {
+        std::string text(255, ' ');
+        for (int i = 0; i < 255; ++i) text[i] = static_cast<char>(' ' + 1 + (line * 7 + i) % 94);
+        for (char& c : text) if (c == '"') c = '\'';
+        document += "\"" + text + "\"\r\n";
+    }
+    return document;
+}
+
+TEST_F(Cipher, RoundTripGivesThePlainFormBackByteForByte) {
+    struct Case {
+        const char* what;
+        std::string plain, password;
+    } cases[] = {
+        {"empty file", "", "senha"},
+        {"empty password", "\"linha\"\r\n", ""},
+        {"password with blanks", "\"a, b\"\r\n", " duas  palavras "},
+        {"all byte values", all_byte_values(), all_byte_values()},
+        {"479 lines of 255", long_document(), "010198"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string sealed = seal(c.plain, c.password);
+        EXPECT_EQ(sealed.size(), header_size + c.plain.size() + 16);
+        EXPECT_EQ(sealed.find(c.plain.substr(0, 40)), c.plain.empty() ? 0 : std::string::npos);
+        Result opened = run("D", {"-", "sealed.dir", "opened.dir"}, c.password, cheap);
+        EXPECT_EQ(opened.status, 0) << opened.err;
+        EXPECT_EQ(opened.out + opened.err, "");
+        EXPECT_EQ(get("opened.dir"), c.plain);
+    }
+}
+
+TEST_F(Cipher, PasswordByHandIsTheCodePage437OfTheProgramsPassword) {
+    // "Olá ☺" by hand is the bytes O l 0xA0 blank 0x01 from the program.
+    const std::string by_hand = "Ol\xc3\xa1 \xe2\x98\xba", from_program = "Ol\xa0 \x01";
+    put("plain.txt", "\"texto\"\r\n");
+    ASSERT_EQ(run("C", {by_hand, "plain.txt", "a.dir"}, "", cheap).status, 0);
+    ASSERT_EQ(run("D", {"-", "a.dir", "a.txt"}, from_program, cheap).status, 0);
+    EXPECT_EQ(get("a.txt"), "\"texto\"\r\n");
+
+    ASSERT_EQ(run("C", {"-", "plain.txt", "b.dir"}, from_program, cheap).status, 0);
+    ASSERT_EQ(run("D", {by_hand, "b.dir", "b.txt"}, "", cheap).status, 0);
+    EXPECT_EQ(get("b.txt"), "\"texto\"\r\n");
+
+    // Standard input is taken exactly: a line end is part of the password.
+    ASSERT_EQ(run("D", {"-", "b.dir", "c.txt"}, from_program + "\n", cheap).status, 0);
+    EXPECT_EQ(get("c.txt").substr(0, notice_line.size()), notice_line);
+}
+
+TEST_F(Cipher, WrongPasswordShowsTheNoticeAndResealsByteForByte) {
+    std::string sealed = seal("\"segredo\"\r\n", "certa");
+    Result opened = run("D", {"errada", "sealed.dir", "opened.dir"}, "", cheap);
+    EXPECT_EQ(opened.status, 0);
+    EXPECT_EQ(get("opened.dir"), notice_line + sealed);
+
+    std::string notice = notice_line.substr(1, notice_line.find('"', 1) - 1);
+    EXPECT_LE(notice.size(), 80u);
+    EXPECT_EQ(notice.find_first_of("\"\r\n\x1a"), std::string::npos);
+
+    Result resealed = run("C", {"errada", "opened.dir", "again.dir"}, "", cheap);
+    EXPECT_EQ(resealed.status, 0);
+    EXPECT_EQ(get("again.dir"), sealed);
+    EXPECT_EQ((opened.out + opened.err + resealed.out + resealed.err).find("errada"), std::string::npos);
+
+    // Opened again with the right password, the notice form gives the document.
+    ASSERT_EQ(run("D", {"certa", "opened.dir", "right.dir"}, "", cheap).status, 0);
+    EXPECT_EQ(get("right.dir"), "\"segredo\"\r\n");
+}
+
+TEST_F(Cipher, DamagedFileShowsTheNoticeAndIsRestored) {
+    const std::string sealed = seal(long_document().substr(0, 2000), "senha");
+    struct Case {
+        const char* what;
+        std::string damaged;
+    } cases[] = {
+        {"version", sealed}, {"opslimit", sealed}, {"salt", sealed},
+        {"nonce", sealed},   {"body", sealed},     {"tag", sealed},
+        {"truncated", sealed.substr(0, sealed.size() - 1)},
+        {"header only", sealed.substr(0, header_size)},
+    };
+    cases[0].damaged[8] ^= 0x01;
+    cases[1].damaged[opslimit_at] ^= 0x02;
+    cases[2].damaged[salt_at + 5] ^= 0x10;
+    cases[3].damaged[nonce_at + 23] ^= 0x80;
+    cases[4].damaged[header_size + 1000] ^= 0x04;
+    cases[5].damaged.back() ^= 0x01;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put("damaged.dir", c.damaged);
+        Result opened = run("D", {"senha", "damaged.dir", "opened.dir"}, "", cheap);
+        EXPECT_EQ(opened.status, 0) << opened.err;
+        EXPECT_EQ(get("opened.dir"), notice_line + c.damaged);
+        ASSERT_EQ(run("C", {"senha", "opened.dir", "restored.dir"}, "", cheap).status, 0);
+        EXPECT_EQ(get("restored.dir"), c.damaged);
+    }
+}
+
+TEST_F(Cipher, CostAboveTheCapIsRefusedWithoutDeriving) {
+    const std::string sealed = seal("\"x\"\r\n", "senha");
+    struct Case {
+        std::uint64_t opslimit, memlimit;
+    } cases[] = {{1, 1ull << 40}, {1, (1ull << 30) + 1024}, {0xFFFFFFFF, 8192}, {65, 8192}, {1, 1024}, {0, 8192}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.memlimit);
+        std::string crafted = sealed;
+        set_field(crafted, opslimit_at, 4, c.opslimit);
+        set_field(crafted, memlimit_at, 8, c.memlimit);
+        put("crafted.dir", crafted);
+        Result opened = run("D", {"senha", "crafted.dir", "opened.dir"}, "", cheap);
+        EXPECT_EQ(opened.status, 0) << opened.err;
+        EXPECT_EQ(get("opened.dir"), notice_line + crafted);
+    }
+}
+
+TEST_F(Cipher, CostIsRecordedAndUnsealingUsesTheFilesOwn) {
+    put("plain.txt", "\"custo\"\r\n");
+    struct Case {
+        const char *opslimit, *memlimit;
+        std::uint64_t recorded_opslimit, recorded_memlimit;
+    } cases[] = {{"2", "65536", 2, 65536}, {"0", "10", 1, 8192}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.memlimit);
+        Env cost{{"KELU_KDF_OPSLIMIT", c.opslimit}, {"KELU_KDF_MEMLIMIT", c.memlimit}};
+        ASSERT_EQ(run("C", {"s", "plain.txt", "sealed.dir"}, "", cost).status, 0);
+        std::string sealed = get("sealed.dir");
+        EXPECT_EQ(sealed.substr(0, 9), std::string("KELUSEAL\x01", 9));
+        EXPECT_EQ(field(sealed, opslimit_at, 4), c.recorded_opslimit);
+        EXPECT_EQ(field(sealed, memlimit_at, 8), c.recorded_memlimit);
+        ASSERT_EQ(run("D", {"s", "sealed.dir", "opened.txt"}, "", cheap).status, 0);
+        EXPECT_EQ(get("opened.txt"), "\"custo\"\r\n");
+    }
+
+    // The default and the limits, checked without deriving a 256 MiB key.
+    using cipher::sealing_kdf;
+    auto same = [](std::optional<cipher::KdfSettings> k, std::uint64_t ops, std::uint64_t mem) {
+        return k && k->opslimit == ops && k->memlimit == mem;
+    };
+    EXPECT_TRUE(same(sealing_kdf(nullptr, nullptr), 3, 256u << 20));
+    EXPECT_TRUE(same(sealing_kdf("", ""), 3, 256u << 20));
+    EXPECT_TRUE(same(sealing_kdf("1000", "99999999999999999999999"), 64, 1u << 30));
+    EXPECT_TRUE(same(sealing_kdf("1", "8192"), 1, 8192));
+    EXPECT_FALSE(sealing_kdf("três", nullptr));
+    EXPECT_FALSE(sealing_kdf(nullptr, "-5"));
+    EXPECT_FALSE(sealing_kdf("3 ", nullptr));
+}
+
+TEST_F(Cipher, PlainFilePassesThroughUnsealingWithANotice) {
+    put("plain.dir", "\"deixado sem cifra\"\r\n");
+    Result opened = run("D", {"senha", "plain.dir", "opened.dir"}, "", cheap);
+    EXPECT_EQ(opened.status, 0);
+    EXPECT_EQ(get("opened.dir"), "\"deixado sem cifra\"\r\n");
+    EXPECT_EQ(opened.out, "D: o arquivo não estava cifrado e passa sem mudança\n");
+
+    // A notice line over something that is not sealed is an ordinary document to C.
+    put("odd.txt", notice_line + "texto");
+    ASSERT_EQ(run("C", {"senha", "odd.txt", "odd.dir"}, "", cheap).status, 0);
+    ASSERT_EQ(run("D", {"senha", "odd.dir", "odd.back"}, "", cheap).status, 0);
+    EXPECT_EQ(get("odd.back"), notice_line + "texto");
+}
+
+TEST_F(Cipher, EverySealHasAFreshSaltAndNonceAndMode0600) {
+    mode_t old_mask = umask(0);
+    std::string first = seal("\"igual\"\r\n", "senha");
+    std::string second = seal("\"igual\"\r\n", "senha");
+    umask(old_mask);
+    EXPECT_NE(first.substr(salt_at, 16), second.substr(salt_at, 16));
+    EXPECT_NE(first.substr(nonce_at, 24), second.substr(nonce_at, 24));
+    EXPECT_NE(first.substr(header_size), second.substr(header_size));
+    struct stat info{};
+    ASSERT_EQ(stat(path("sealed.dir").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(names(), (std::set<std::string>{"plain.txt", "sealed.dir"}));
+}
+
+TEST_F(Cipher, FailuresExitNonZeroWithOneLineAndLeaveNoFile) {
+    put("plain.txt", "\"texto\"\r\n");
+    fs::create_directory(path("folder"));
+    fs::create_directory(path("locked"));
+    fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        const char* command;
+        std::vector<std::string> args;
+        std::optional<std::string> input;
+        Env env;
+        int status;
+    } cases[] = {
+        {"C", {"s", "missing.txt", "out.dir"}, "", cheap, 1},
+        {"D", {"s", "missing.txt", "out.dir"}, "", cheap, 1},
+        {"C", {"s", "plain.txt", "nowhere/out.dir"}, "", cheap, 1},
+        {"C", {"s", "plain.txt", "folder"}, "", cheap, 1},  // the rename fails: the temporary goes
+        {"C", {"s", "plain.txt", "locked/out.dir"}, "", cheap, 1},
+        {"C", {"-", "plain.txt", "out.dir"}, std::nullopt, cheap, 1},
+        {"D", {"-", "plain.txt", "out.dir"}, std::string(5000, 'x'), cheap, 1},
+        {"C", {"\xe6\x97\xa5", "plain.txt", "out.dir"}, "", cheap, 1},
+        {"C", {"s", "plain.txt", "out.dir"}, "", {{"KELU_KDF_OPSLIMIT", "x"}}, 1},
+        {"C", {"s", "plain.txt"}, "", cheap, 2},
+        {"D", {}, "", cheap, 2},
+        {"D", {"s", "a", "b", "c"}, "", cheap, 2},
+    };
+    const std::set<std::string> before = names();
+    for (auto& c : cases) {
+        if (c.args.size() == 3 && c.args[2].starts_with("locked/") && geteuid() == 0) continue;
+        SCOPED_TRACE(c.command + (" " + (c.args.empty() ? "" : c.args.back())));
+        Result result = run(c.command, c.args, c.input, c.env);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.err.starts_with(c.command + std::string(": "))) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(names(), before);
+        EXPECT_TRUE(fs::is_empty(path("folder")));
+        EXPECT_TRUE(fs::is_empty(path("locked")));
+    }
+}
+
+TEST_F(Cipher, HelpIsAShortUsage) {
+    for (const char* command : {"C", "D"}) {
+        Result help = run(command, {"--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_TRUE(help.out.starts_with("Uso: " + std::string(command) + " SENHA ARQUIVO_LIDO ARQUIVO_CRIADO\n"));
+        EXPECT_EQ(help.err, "");
+    }
+}
+
+}  // namespace
+}  // namespace kelu

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "console/console.h"
+#include "console/keys.h"
+#include "console/scripted_device.h"
+#include "support/screen_probe.h"
+
+namespace kelu {
+namespace {
+
+namespace fs = std::filesystem;
+using test::cells_coloured;
+using test::colours_at;
+using test::row_trimmed;
+
+// Each test runs in a fresh current folder of its own.
+class Command : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelu-command-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+        unsetenv("COMSPEC");
+    }
+    void TearDown() override {
+        unsetenv("COMSPEC");
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+
+    void file(const std::string& name, const std::string& contents, fs::perms mode = fs::perms(0644)) {
+        std::ofstream(folder_ / name, std::ios::binary) << contents;
+        fs::permissions(folder_ / name, mode);
+    }
+    void script(const std::string& name, const std::string& body) { file(name, "#!/bin/sh\n" + body + "\n", fs::perms(0755)); }
+
+    // The error number a failing call ends with; 0 when it succeeds.
+    static int error_of(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const KeluError& error) {
+            return error.number();
+        }
+        return 0;
+    }
+
+    fs::path folder_;
+    fs::path previous_;
+    ScriptedDevice device;
+    Console console{device};
+    const Screen& screen = console.screen();
+};
+
+constexpr int illegal_function_call = 5;
+
+TEST_F(Command, OutputLandsFromTheCursorInItsColoursOverTheSeededScreen) {
+    console.set_colors(15, 4);
+    console.move_cursor(3, 1);
+    console.write_text("ABCDEFGH");
+    console.set_colors(2, 0);
+    console.move_cursor(10, 1);
+    console.write_text("keep");
+    console.set_colors(14, 1);
+    console.move_cursor(3, 5);
+
+    console.run_command(R"(printf 'ab\tc\r\n\033[31mred\033[0m\rX')");
+
+    EXPECT_EQ(row_trimmed(screen, 3), "ABCDabGHc");
+    EXPECT_TRUE(cells_coloured(screen, 3, 1, 4, 15, 4)) << colours_at(screen, 3, 1);
+    EXPECT_TRUE(cells_coloured(screen, 3, 5, 6, 14, 1)) << colours_at(screen, 3, 5);
+    // The tab moves over cells without writing them.
+    EXPECT_TRUE(cells_coloured(screen, 3, 7, 8, 15, 4)) << colours_at(screen, 3, 7);
+    EXPECT_TRUE(cells_coloured(screen, 3, 9, 9, 14, 1)) << colours_at(screen, 3, 9);
+    EXPECT_TRUE(cells_coloured(screen, 3, 10, 80, 7, 0)) << colours_at(screen, 3, 10);
+    EXPECT_EQ(row_trimmed(screen, 4), "Xed");
+    EXPECT_TRUE(cells_coloured(screen, 4, 1, 1, 14, 1)) << colours_at(screen, 4, 1);
+    EXPECT_TRUE(cells_coloured(screen, 4, 2, 3, 4, 1)) << colours_at(screen, 4, 2);
+    EXPECT_EQ(row_trimmed(screen, 10), "keep");
+    EXPECT_TRUE(cells_coloured(screen, 10, 1, 4, 2, 0));
+    EXPECT_EQ(screen.row(), 4);
+    EXPECT_EQ(screen.column(), 2);
+    EXPECT_EQ(screen.foreground(), 14);
+    EXPECT_EQ(screen.background(), 1);
+    EXPECT_FALSE(device.in_command_mode());
+    EXPECT_GT(device.presents(), 0);
+}
+
+TEST_F(Command, BrightBoldAndReverseColoursMapToThePcColours) {
+    console.set_colors(7, 0);
+    console.move_cursor(1, 1);
+    console.run_command(R"(printf '\033[94mA\033[1;32mB\033[0;7;33mC\033[0;38;2;250;250;80mD\033[0;48;5;196mE')");
+    EXPECT_EQ(row_trimmed(screen, 1), "ABCDE");
+    EXPECT_EQ(colours_at(screen, 1, 1), "9 on 0");  // bright blue
+    EXPECT_EQ(colours_at(screen, 1, 2), "10 on 0");  // bold green shows bright
+    EXPECT_EQ(colours_at(screen, 1, 3), "0 on 6");  // brown, reversed
+    EXPECT_EQ(colours_at(screen, 1, 4), "14 on 0");  // RGB yellow, nearest
+    EXPECT_EQ(colours_at(screen, 1, 5), "7 on 4");  // 256-colour red, background mod 8
+}
+
+TEST_F(Command, CursorWhereTheCommandLeftIt) {
+    struct Case {
+        const char* name;
+        int start_row, start_column;
+        Text before;  // written at the start position first
+        const char* command;
+        int row, column;
+    };
+    const Case cases[] = {
+        // Row 25 is below the window of rows 1 to 24: a line end scrolls the window.
+        {"below the window", 24, 1, "", R"(printf 'x\n')", 24, 1},
+        {"full row", 5, 1, "", "printf '%080d' 0", 5, Screen::full_row},
+        {"after a full row", 6, 1, Text(80, '-'), "printf 'y'", 7, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        console.clear_screen();
+        console.move_cursor(c.start_row, c.start_column);
+        console.write_text(c.before);
+        console.run_command(c.command);
+        EXPECT_EQ(screen.row(), c.row);
+        EXPECT_EQ(screen.column(), c.column);
+    }
+    // The last case: the pending wrap of the full row was seeded, so "y" starts the next row.
+    EXPECT_EQ(row_trimmed(screen, 6), Text(80, '-'));
+    EXPECT_EQ(row_trimmed(screen, 7), "y");
+}
+
+TEST_F(Command, BelowTheWindowTheWindowScrolls) {
+    console.move_cursor(24, 1);
+    console.run_command(R"(printf 'x\n')");
+    EXPECT_EQ(row_trimmed(screen, 23), "x");
+    EXPECT_EQ(row_trimmed(screen, 24), "");
+}
+
+TEST_F(Command, KeysTypedMeanwhileReachTheCommand) {
+    device.type_in_command("abc\r");
+    device.type("q");  // typed for the program, after the command
+    console.run_command(R"(read -r x; echo "[$x]")");
+    EXPECT_EQ(row_trimmed(screen, 1), "abc");  // the terminal's echo
+    EXPECT_EQ(row_trimmed(screen, 2), "[abc]");
+    EXPECT_EQ(screen.row(), 3);
+    console.wait_for_key();
+    EXPECT_EQ(console.poll_key(), "q");
+}
+
+TEST_F(Command, ExtendedKeysAndCharactersReachTheCommandAsATerminalSendsThem) {
+    device.press_in_command(keys::up);
+    device.press_in_command(keys::f(5));
+    device.press_in_command(cp437("é"));
+    device.press_in_command(keys::esc);
+    device.press_in_command(keys::tab);
+    console.run_command("stty raw -echo; dd bs=1 count=12 2>/dev/null | od -An -tx1; stty sane");
+    std::string shown;
+    for (int row = 1; row <= 3; ++row) shown += row_trimmed(screen, row) + "|";
+    EXPECT_NE(shown.find("1b 5b 41 1b 5b 31 35 7e c3 a9 1b 09"), std::string::npos) << shown;
+
+    // Backspace is the terminal's erase character.
+    console.clear_screen();
+    device.type_in_command("ab\bc\r");
+    console.run_command(R"(read -r x; echo "[$x]")");
+    EXPECT_EQ(row_trimmed(screen, 2), "[ac]");
+}
+
+TEST_F(Command, CommandTextOf124RunsAnd125IsRefusedBeforeAnythingRuns) {
+    Text runs = "echo " + Text(119, 'x');
+    ASSERT_EQ(runs.size(), 124u);
+    EXPECT_EQ(error_of([&] { console.run_command(runs); }), 0);
+    EXPECT_EQ(row_trimmed(screen, 1), Text(80, 'x'));
+    EXPECT_EQ(row_trimmed(screen, 2), Text(39, 'x'));
+
+    Text refused = "touch made; #" + Text(112, 'x');
+    ASSERT_EQ(refused.size(), 125u);
+    EXPECT_EQ(error_of([&] { console.run_command(refused); }), illegal_function_call);
+    EXPECT_FALSE(fs::exists(folder_ / "made"));
+
+    script("prog", "touch made");
+    EXPECT_EQ(error_of([&] { console.run_command("prog", {Text(60, 'a'), Text(58, 'b')}); }), 0);  // 4+1+60+1+58
+    EXPECT_EQ(error_of([&] { console.run_command("prog", {Text(60, 'a'), Text(59, 'b')}); }), illegal_function_call);
+}
+
+TEST_F(Command, UnknownCommandLeavesTheInterpretersMessageAndReturns) {
+    console.move_cursor(2, 1);
+    console.run_command("kelu_no_such_command");
+    std::string row = row_trimmed(screen, 2);
+    EXPECT_NE(row.find("kelu_no_such_command"), std::string::npos) << row;
+    EXPECT_NE(row.find("not found"), std::string::npos) << row;
+    EXPECT_EQ(screen.row(), 3);
+    EXPECT_FALSE(device.in_command_mode());
+}
+
+TEST_F(Command, ProgramGetsEachArgumentUnchanged) {
+    script("show", R"(echo "$#"; for a in "$@"; do echo "[$a]"; done)");
+    int status = console.run_command("show", {"a b", "", "c*;$HOME", cp437("çé")});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(row_trimmed(screen, 1), "4");
+    EXPECT_EQ(row_trimmed(screen, 2), "[a b]");
+    EXPECT_EQ(row_trimmed(screen, 3), "[]");
+    EXPECT_EQ(row_trimmed(screen, 4), "[c*;$HOME]");
+    EXPECT_EQ(row_trimmed(screen, 5), "[çé]");
+}
+
+TEST_F(Command, ProgramInputGoesToItsStandardInputAndItsStatusComesBack) {
+    script("secret", R"(read -r line; echo "<$line>"; exit 7)");
+    std::string password = "hunter2\n";
+    EXPECT_EQ(console.run_command("secret", {}, &password), 7);
+    EXPECT_EQ(row_trimmed(screen, 1), "<hunter2>");  // a pipe: nothing echoed
+
+    struct Case {
+        const char* body;
+        std::size_t input_size;
+        int status;
+    };
+    const Case cases[] = {
+        {"kill -KILL $$", 0, 128 + 9},
+        {"test \"$(wc -c)\" = 300000", 300000, 0},  // more than a pipe holds at once
+        {"exit 3", 300000, 3},                      // input never read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        script("status", c.body);
+        std::string input(c.input_size, 'i');
+        EXPECT_EQ(console.run_command("status", {}, &input), c.status);
+    }
+}
+
+TEST_F(Command, CurrentFolderComesFirstWhateverTheCase) {
+    script("Prog", "echo from the folder");
+    console.run_command("PROG", {});
+    EXPECT_EQ(row_trimmed(screen, 1), "from the folder");
+
+    file("LIST.BAT", "echo listing $1\n");  // a batch file needs no execute permission
+    console.run_command("list.bat one");
+    EXPECT_EQ(row_trimmed(screen, 2), "listing one");
+
+    script("echo", "echo echo of the folder");  // before the one on PATH
+    console.run_command("echo from PATH");
+    EXPECT_EQ(row_trimmed(screen, 3), "echo of the folder");
+}
+
+TEST_F(Command, ComspecNamesTheInterpreter) {
+    script("myshell", R"(echo "shell:$1:$2")");
+    setenv("COMSPEC", (folder_ / "myshell").c_str(), 1);
+    console.run_command("hello there");
+    EXPECT_EQ(row_trimmed(screen, 1), "shell:-c:hello there");
+
+    setenv("COMSPEC", (folder_ / "no-such-shell").c_str(), 1);
+    EXPECT_EQ(error_of([&] { console.run_command("hello"); }), illegal_function_call);
+    EXPECT_FALSE(device.in_command_mode());
+}
+
+TEST_F(Command, ProgramThatCannotStartIsAnIllegalFunctionCall) {
+    EXPECT_EQ(error_of([&] { console.run_command("kelu_no_such_program", {"x"}); }), illegal_function_call);
+    file("broken", "\x7f" "ELF not really", fs::perms(0755));
+    EXPECT_EQ(error_of([&] { console.run_command("broken", {}); }), illegal_function_call);
+}
+
+}  // namespace
+}  // namespace kelu

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/errno_errors.h"
+#include "console/error.h"
+#include "console/files.h"
+#include "console/scripted_device.h"
+
+namespace kelu {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test works in a fresh folder of its own, made its current directory.
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kfXXXXXX";  // a folder name the name rules take
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+        fs::create_directory(folder_ / "companion");
+        files_ = &table_.emplace(store_, (folder_ / "companion").string());
+    }
+    void TearDown() override {
+        table_.reset();
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+
+    static std::string contents(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static void put(const fs::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    fs::path folder_;
+    fs::path previous_;
+    TextStore store_;
+    std::optional<FileTable> table_;
+    FileTable* files_ = nullptr;
+};
+
+void expect_error(ErrorCode code, const std::function<void()>& action, const std::string& what = "") {
+    try {
+        action();
+        ADD_FAILURE() << "no failure: " << what;
+    } catch (const KeluError& error) {
+        EXPECT_EQ(error.what(), std::string(error_text(static_cast<int>(code)))) << what;
+    }
+}
+
+TEST_F(FilesTest, LinesWrittenReadBackUnchanged) {
+    files_->open_for_writing("doc.dir", 1);
+    for (const char* text : {"  a, b  ", "", "ab\"cd", "\x82\xff"}) files_->write_line(1, text);
+    files_->close(1);
+    EXPECT_EQ(contents("doc.dir"), "\"  a, b  \"\r\n\"\"\r\n\"ab\"cd\"\r\n\"\x82\xff\"\r\n");
+    struct stat info;
+    ASSERT_EQ(stat("doc.dir", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    files_->open_for_reading("DOC.DIR", 2);
+    std::vector<Text> items;
+    while (!files_->at_end(2)) items.push_back(files_->read_item(2));
+    files_->close(2);
+    EXPECT_EQ(items, (std::vector<Text>{"  a, b  ", "", "ab", "cd\"", "\x82\xff"}));
+}
+
+TEST_F(FilesTest, NamesOnDisk) {
+    files_->open_for_writing("NEW.DIR", 1);
+    files_->close(1);
+    EXPECT_TRUE(fs::exists("new.dir"));
+    files_->open_for_writing("\x82t\x82.dir", 1);  // code page 437 é
+    files_->close(1);
+    EXPECT_TRUE(fs::exists("\xc3\xa9t\xc3\xa9.dir"));
+
+    put("DOC.DIR", "upper");
+    put("doc.dir", "lower");
+    fs::create_directory("Sub");
+    put("Sub/Note.Txt", "x");
+    EXPECT_EQ(files_->disk_path("doc.dir"), "doc.dir");       // the exact spelling
+    EXPECT_EQ(files_->disk_path("Doc.dir"), "DOC.DIR");       // else the first in byte order
+    EXPECT_EQ(files_->disk_path("sub\\NOTE.TXT"), "Sub/Note.Txt");
+    EXPECT_EQ(files_->disk_path("Later.Tmp"), "later.tmp");   // where it would be created
+    EXPECT_EQ(files_->disk_path("..\\x"), "../x");
+    EXPECT_TRUE(files_->exists("SUB/note.txt"));
+    EXPECT_FALSE(files_->exists("sub"));
+    EXPECT_FALSE(files_->exists("later.tmp"));
+}
+
+TEST_F(FilesTest, ReopeningForWritingCutsTheFileAtTheFirstTransfer) {
+    put("old.dir", std::string(2000, 'o'));
+    files_->open_for_writing("old.dir", 1);
+    files_->close(1);
+    EXPECT_EQ(contents("old.dir"), "");
+
+    put("old.dir", std::string(2000, 'o'));
+    files_->open_for_writing("OLD.DIR", 1);
+    std::string line(98, 'n');  // 102 bytes with its quotes, CR and LF
+    for (int i = 0; i < 5; ++i) files_->write_line(1, line);
+    EXPECT_EQ(contents("old.dir"), std::string(2000, 'o'));  // 510 bytes wait in the buffer
+    files_->write_line(1, line);
+    std::string written;
+    for (int i = 0; i < 6; ++i) written += "\"" + line + "\"\r\n";
+    EXPECT_EQ(contents("old.dir"), written.substr(0, 512));
+    files_->close(1);
+    EXPECT_EQ(contents("old.dir"), written);
+}
+
+TEST_F(FilesTest, FileNumberChecks) {
+    files_->open_for_writing("a.dir", 1);
+    files_->open_for_reading("a.dir", 3);  // reading does not refuse the same file
+    struct Case {
+        const char* what;
+        ErrorCode code;
+        std::function<void()> action;
+    };
+    const Case cases[] = {
+        {"number 0", ErrorCode::bad_file_name_or_number, [&] { files_->open_for_writing("b.dir", 0); }},
+        {"number 256", ErrorCode::bad_file_name_or_number, [&] { files_->open_for_reading("a.dir", 256); }},
+        {"number in use", ErrorCode::file_already_open, [&] { files_->open_for_writing("b.dir", 1); }},
+        {"number in use, reading", ErrorCode::file_already_open, [&] { files_->open_for_reading("a.dir", 1); }},
+        {"same file, other case", ErrorCode::file_already_open, [&] { files_->open_for_writing("C:A.DIR", 2); }},
+        {"same file by a path", ErrorCode::file_already_open,
+         [&] { files_->open_for_writing((fs::current_path() / "A.dir").string(), 2); }},
+        {"write to a number not open", ErrorCode::bad_file_name_or_number, [&] { files_->write_line(2, "x"); }},
+        {"write to a file read", ErrorCode::bad_file_mode, [&] { files_->write_line(3, "x"); }},
+        {"at end of a file written", ErrorCode::bad_file_mode, [&] { files_->at_end(1); }},
+        {"read a file written", ErrorCode::bad_file_mode, [&] { files_->read_item(1); }},
+        {"at end of a number not open", ErrorCode::bad_file_name_or_number, [&] { files_->at_end(2); }},
+        {"read a number not open", ErrorCode::bad_file_name_or_number, [&] { files_->read_item(300); }},
+        {"9 characters and .dir", ErrorCode::bad_file_name, [&] { files_->open_for_writing("123456789.dir", 2); }},
+        {".dir alone", ErrorCode::bad_file_name, [&] { files_->open_for_writing(".dir", 2); }},
+        {"a star", ErrorCode::bad_file_name, [&] { files_->open_for_reading("*.dir", 2); }},
+        {"drive D:", ErrorCode::device_unavailable, [&] { files_->open_for_reading("D:a.dir", 2); }},
+    };
+    for (const Case& c : cases) expect_error(c.code, c.action, c.what);
+    files_->close(2);  // not open: nothing happens
+    files_->close(0);
+    files_->close(999);
+    files_->open_for_writing("12345678.dir", 2);
+    files_->close(2);
+    EXPECT_TRUE(fs::exists("12345678.dir"));
+}
+
+TEST_F(FilesTest, OpeningFailures) {
+    fs::create_directory("folder.dir");
+    expect_error(ErrorCode::file_not_found, [&] { files_->open_for_reading("none.dir", 2); }, "missing file");
+    expect_error(ErrorCode::path_not_found, [&] { files_->open_for_reading("nodir/a.dir", 2); }, "missing folder, reading");
+    expect_error(ErrorCode::path_not_found, [&] { files_->open_for_writing("nodir/a.dir", 1); }, "missing folder, writing");
+    expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing("folder.dir", 1); }, "folder, writing");
+    expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading("folder.dir", 2); }, "folder, reading");
+    if (geteuid() != 0) {  // root may write anything
+        put("locked.dir", "x");
+        fs::permissions("locked.dir", fs::perms::owner_read);
+        expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing("locked.dir", 1); }, "read-only");
+    }
+}
+
+TEST_F(FilesTest, CompanionFolderServesBareNamesForReading) {
+    put("companion/help.dir", "\"from beside the program\"\r\n");
+    files_->open_for_reading("HELP.DIR", 2);
+    EXPECT_EQ(files_->read_item(2), "from beside the program");
+    files_->close(2);
+    expect_error(ErrorCode::file_not_found, [&] { files_->open_for_reading(".\\help.dir", 2); }, "not bare");
+    put("help.dir", "\"from here\"\r\n");
+    files_->open_for_reading("help.dir", 2);
+    EXPECT_EQ(files_->read_item(2), "from here");
+    files_->close(2);
+}
+
+TEST_F(FilesTest, RenameAndDelete) {
+    put("a.dir", "a");
+    put("b.tmp", "b");
+    fs::create_directory("sub");
+    files_->rename("A.DIR", "c.tmp");
+    EXPECT_EQ(contents("c.tmp"), "a");
+    EXPECT_FALSE(fs::exists("a.dir"));
+    files_->rename("c.tmp", "sub\\A.DIR");
+    EXPECT_EQ(contents("sub/a.dir"), "a");
+
+    expect_error(ErrorCode::file_already_exists, [&] { files_->rename("sub/a.dir", "B.TMP"); }, "onto a file");
+    expect_error(ErrorCode::file_already_exists, [&] { files_->rename("b.tmp", "b.tmp"); }, "onto itself");
+    expect_error(ErrorCode::file_not_found, [&] { files_->rename("none.dir", "x.tmp"); }, "from nothing");
+    expect_error(ErrorCode::path_not_found, [&] { files_->rename("b.tmp", "nodir/x.tmp"); }, "into no folder");
+    expect_error(ErrorCode::bad_file_name, [&] { files_->rename("b.tmp", "x?.tmp"); }, "a question mark");
+    files_->open_for_reading("b.tmp", 2);
+    expect_error(ErrorCode::file_already_open, [&] { files_->rename("B.tmp", "x.tmp"); }, "rename an open file");
+    expect_error(ErrorCode::file_already_open, [&] { files_->rename("sub/a.dir", "b.tmp"); }, "onto an open file");
+    expect_error(ErrorCode::file_already_open, [&] { files_->remove("b.tmp"); }, "delete an open file");
+    files_->close(2);
+    EXPECT_EQ(contents("b.tmp"), "b");
+
+    expect_error(ErrorCode::file_not_found, [&] { files_->remove("*.tmp"); }, "no wildcards");
+    EXPECT_TRUE(fs::exists("b.tmp"));
+    files_->remove("B.TMP");
+    EXPECT_FALSE(fs::exists("b.tmp"));
+    expect_error(ErrorCode::file_not_found, [&] { files_->remove("b.tmp"); }, "delete nothing");
+    expect_error(ErrorCode::path_not_found, [&] { files_->remove("nodir/b.tmp"); }, "delete in no folder");
+    expect_error(ErrorCode::path_file_access_error, [&] { files_->remove("sub"); }, "delete a folder");
+}
+
+TEST_F(FilesTest, DiskFullAndClosingEverything) {
+    files_->open_for_writing("kept.dir", 1);
+    files_->write_line(1, "kept");
+    files_->open_for_writing("/dev/full", 2);
+    files_->write_line(2, "fits in the buffer");
+    expect_error(ErrorCode::disk_full, [&] { files_->close(2); }, "close onto a full disk");
+    expect_error(ErrorCode::disk_full, [&] { files_->write_line(2, std::string(600, 'x')); }, "a full buffer");
+    files_->close_all();
+    EXPECT_EQ(contents("kept.dir"), "\"kept\"\r\n");
+    files_->open_for_writing("kept.dir", 2);  // every number is free again
+    files_->close(2);
+}
+
+TEST_F(FilesTest, TheEndOfTheProgramWritesWhatTheBufferHolds) {
+    ScriptedDevice device;
+    Console console(device);
+    console.open_for_writing("doc.dir", 1);
+    console.write_file_line(1, "typed");
+    EXPECT_EQ(contents("doc.dir"), "");
+    EXPECT_THROW(console.end_program(), ProgramEnd);
+    EXPECT_EQ(contents("doc.dir"), "\"typed\"\r\n");
+}
+
+TEST(ErrnoErrors, MapOntoTheErrorTexts) {
+    struct Case {
+        FileAction action;
+        int error_number;
+        bool folder_missing;
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        {FileAction::open_for_reading, ENOENT, false, ErrorCode::file_not_found},
+        {FileAction::open_for_reading, ENOENT, true, ErrorCode::path_not_found},
+        {FileAction::open_for_reading, EACCES, false, ErrorCode::path_file_access_error},
+        {FileAction::open_for_reading, EINVAL, false, ErrorCode::file_not_found},
+        {FileAction::open_for_writing, EROFS, false, ErrorCode::path_file_access_error},
+        {FileAction::open_for_writing, EMFILE, false, ErrorCode::too_many_files},
+        {FileAction::open_for_writing, ENOSPC, false, ErrorCode::too_many_files},
+        {FileAction::open_for_writing, ETXTBSY, false, ErrorCode::permission_denied},
+        {FileAction::transfer, ENOSPC, false, ErrorCode::disk_full},
+        {FileAction::transfer, EIO, false, ErrorCode::device_io_error},
+        {FileAction::rename, EEXIST, false, ErrorCode::file_already_exists},
+        {FileAction::rename, EXDEV, false, ErrorCode::rename_across_disks},
+        {FileAction::rename, EBUSY, false, ErrorCode::illegal_function_call},
+        {FileAction::remove, EPERM, false, ErrorCode::path_file_access_error},
+        {FileAction::remove, ENFILE, false, ErrorCode::too_many_files},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(file_error(c.action, c.error_number, c.folder_missing), c.code) << static_cast<int>(c.action) << " " << c.error_number;
+    EXPECT_EQ(printer_error(ENXIO), ErrorCode::device_unavailable);
+    EXPECT_EQ(printer_error(ENODEV), ErrorCode::device_unavailable);
+    EXPECT_EQ(printer_error(EPIPE), ErrorCode::device_unavailable);
+    EXPECT_EQ(printer_error(ENOSPC), ErrorCode::out_of_paper);
+    EXPECT_EQ(printer_error(ETIMEDOUT), ErrorCode::device_timeout);
+    EXPECT_EQ(printer_error(EBUSY), ErrorCode::device_timeout);
+    EXPECT_EQ(printer_error(EIO), ErrorCode::device_fault);
+    EXPECT_EQ(printer_error(EINVAL), ErrorCode::device_io_error);
+}
+
+}  // namespace
+}  // namespace kelu

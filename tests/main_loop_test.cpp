@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "console/console.h"
+#include "console/keys.h"
+#include "console/scripted_device.h"
+#include "main_screen/frame.h"
+#include "main_screen/main_loop.h"
+#include "support/screen_probe.h"
+
+namespace kelu {
+namespace {
+
+using test::cells_coloured;
+using test::colours_at;
+using test::row_text;
+using test::row_trimmed;
+
+// Keeps a copy of every screen the program showed the user.
+struct RecordingDevice : ScriptedDevice {
+    std::vector<Screen> shown;
+    void present(Screen& screen) override {
+        shown.push_back(screen);
+        ScriptedDevice::present(screen);
+    }
+};
+
+struct MainLoopTest : ::testing::Test {
+    RecordingDevice device;
+    Console console{device};
+    const Screen& screen = console.screen();
+
+    // The exit status, or none when the program was still waiting at the end of the script.
+    std::optional<int> run() {
+        try {
+            return run_kelu(console);
+        } catch (const ScriptEnded&) {
+            return std::nullopt;
+        }
+    }
+
+    // The screen start_frame gives on a fresh console.
+    static Screen fresh_main_screen() {
+        ScriptedDevice other;
+        Console fresh(other);
+        draw_frame(fresh, Frame::start_frame);
+        return fresh.screen();
+    }
+
+    void expect_screen(const Screen& expected) {
+        for (int row = 1; row <= Screen::rows; ++row)
+            for (int column = 1; column <= Screen::columns; ++column)
+                ASSERT_EQ(screen.cell(row, column), expected.cell(row, column)) << row << "," << column;
+        EXPECT_EQ(screen.row(), expected.row());
+        EXPECT_EQ(screen.column(), expected.column());
+        EXPECT_EQ(screen.foreground(), expected.foreground());
+        EXPECT_EQ(screen.background(), expected.background());
+    }
+};
+
+TEST_F(MainLoopTest, StartsWithTheMainScreenAndWaits) {
+    EXPECT_EQ(run(), std::nullopt);
+    expect_screen(fresh_main_screen());
+    EXPECT_EQ(screen.foreground(), 4);
+    EXPECT_EQ(screen.background(), 7);
+    EXPECT_EQ(row_text(screen, 2, 35, 46), " Sem Título ");
+    ASSERT_FALSE(device.shown.empty());
+}
+
+TEST_F(MainLoopTest, OtherKeysAreDroppedWithoutASign) {
+    for (const Text& key : {Text("I"), Text("i"), Text("x"), Text(" "), keys::enter, keys::esc, keys::up,
+                            keys::left, keys::f(1), keys::f(12), keys::alt('a'), keys::page_down})
+        device.press(key);
+    EXPECT_EQ(run(), std::nullopt);
+    EXPECT_TRUE(device.script_empty());
+    expect_screen(fresh_main_screen());
+    EXPECT_TRUE(device.bells().empty());
+}
+
+TEST_F(MainLoopTest, LeavingShowsTheFarewellForThreeSeconds) {
+    for (const char* key : {"R", "r"}) {
+        RecordingDevice leaving;
+        Console leaving_console(leaving);
+        leaving.type(key);
+        EXPECT_EQ(run_kelu(leaving_console), 0);
+
+        // The screen shown during the pause, before the final clear.
+        ASSERT_GE(leaving.shown.size(), 2u);
+        const Screen& farewell = leaving.shown[leaving.shown.size() - 2];
+        EXPECT_EQ(row_trimmed(farewell, 15), "   Tchau! Muito obrigado por me utilizar!");
+        EXPECT_TRUE(cells_coloured(farewell, 15, 4, 41, 14, 1));
+        EXPECT_EQ(farewell.cell(1, 54).ch, 'r');
+        EXPECT_EQ(colours_at(farewell, 1, 54), "4 on 2");
+
+        // The pause lasts 55 ticks of the PC timer.
+        EXPECT_GE(leaving.now(), Millis(3000));
+        EXPECT_LE(leaving.now(), Millis(3100));
+
+        // Then the screen is left cleared in 14 on 1, the cursor at its top left.
+        const Screen& last = leaving_console.screen();
+        for (int row = 1; row <= Screen::rows; ++row) ASSERT_TRUE(cells_coloured(last, row, 1, 80, 14, 1)) << row;
+        EXPECT_EQ(row_trimmed(last, 15), "");
+        EXPECT_EQ(last.row(), 1);
+        EXPECT_EQ(last.column(), 1);
+    }
+}
+
+TEST_F(MainLoopTest, AKeyEndsTheFarewellSooner) {
+    device.type("r");
+    device.key_at(Millis(1000), "x");
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(device.now(), Millis(1000));
+    EXPECT_TRUE(cells_coloured(screen, 15, 1, 80, 14, 1));
+}
+
+TEST_F(MainLoopTest, TypedAheadKeysAreTakenOneByOne) {
+    device.type_ahead("xIrN");
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(device.script_empty());
+    EXPECT_TRUE(cells_coloured(screen, 1, 1, 80, 14, 1));
+}
+
+TEST_F(MainLoopTest, BreakOnTheMainScreenEndsWithTheBreakReport) {
+    device.press("x");
+    device.request_break();
+    device.type_ahead("ab");             // typed before the report: dropped
+    device.key_at(Millis(100), "c");    // typed during the short delay: dropped
+    device.press("k");                  // the key that ends the report
+    EXPECT_EQ(run(), 1);
+    EXPECT_TRUE(device.script_empty());
+    EXPECT_EQ(row_text(screen, 1, 1, 7), "*Break*");
+    EXPECT_EQ(row_text(screen, 1, 8, 75), row_text(fresh_main_screen(), 1, 8, 75));
+    EXPECT_EQ(row_trimmed(screen, 2).substr(0, 31), "Hit any key to return to system");
+    EXPECT_EQ(device.plain(), "*Break*\r\nHit any key to return to system\r\n");
+    EXPECT_EQ(screen.row(), 3);
+    EXPECT_EQ(screen.column(), 1);
+}
+
+TEST_F(MainLoopTest, HangUpEndsLikeABreakWithoutWaiting) {
+    device.request_hangup();
+    EXPECT_EQ(run(), 1);
+    EXPECT_EQ(device.plain(), "*Break*");
+}
+
+}  // namespace
+}  // namespace kelu

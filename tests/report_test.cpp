@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/scripted_device.h"
+#include "support/screen_probe.h"
+
+namespace kelu {
+namespace {
+
+using test::row_text;
+using test::row_trimmed;
+
+// 84 characters: the report line runs over onto a second row.
+const std::string illegal_line = "Illegal function call in line No line number in module TALUNE   at address 0031:0007";
+
+std::string two_rows(const Screen& screen, int row) { return row_text(screen, row) + row_trimmed(screen, row + 1); }
+
+struct ReportTest : ::testing::Test {
+    ScriptedDevice device;
+    Console console{device};
+    const Screen& screen = console.screen();
+
+    // A failing set_colors at a known step, reported.
+    int fail_and_report() {
+        console.step({0x0031, 7});
+        try {
+            console.set_colors(32, 0);
+        } catch (const KeluError& error) {
+            return console.fatal_report(error);
+        }
+        ADD_FAILURE() << "set_colors(32, 0) did not fail";
+        return 0;
+    }
+};
+
+TEST_F(ReportTest, ReportLineThenThePromptAfterAKey) {
+    console.move_cursor(5, 10);
+    console.write_text("before");
+    device.type_ahead("abc");  // already waiting: dropped
+    device.press("k");
+    EXPECT_EQ(fail_and_report(), 1);
+    EXPECT_TRUE(device.script_empty());
+    EXPECT_EQ(row_trimmed(screen, 5), "         before");
+    EXPECT_EQ(two_rows(screen, 6), illegal_line);
+    EXPECT_EQ(row_trimmed(screen, 8), "");
+    EXPECT_EQ(row_trimmed(screen, 9), "Hit any key to return to system");
+    EXPECT_EQ(screen.row(), 10);
+    EXPECT_EQ(screen.column(), 1);
+    EXPECT_EQ(device.plain(), "\r\n" + illegal_line + "\r\n\r\nHit any key to return to system\r\n");
+}
+
+TEST_F(ReportTest, RedirectedConsoleGetsTheReportWithoutPromptOrWait) {
+    device.set_interactive(false);
+    EXPECT_EQ(fail_and_report(), 1);  // a wait would end the script here
+    EXPECT_EQ(device.plain(), "\r\n" + illegal_line + "\r\n");
+    EXPECT_EQ(two_rows(screen, 2), illegal_line);
+    EXPECT_EQ(row_trimmed(screen, 4), "");
+    EXPECT_EQ(screen.row(), 4);
+}
+
+TEST_F(ReportTest, AModifierAloneDoesNotEndTheWait) {
+    device.modifier_in_pause();
+    device.press("k");
+    EXPECT_EQ(fail_and_report(), 1);
+    EXPECT_TRUE(device.script_empty());
+}
+
+TEST_F(ReportTest, ABreakAtThePromptEndsTheWait) {
+    device.request_break();
+    EXPECT_EQ(fail_and_report(), 1);
+    EXPECT_TRUE(device.script_empty());
+}
+
+TEST_F(ReportTest, ReportLineOfOtherErrors) {
+    console.step({0x0030, 0x000C});
+    KeluError missing(ErrorCode::file_not_found, current_place());
+    device.set_interactive(false);
+    console.fatal_report(missing);
+    EXPECT_EQ(device.plain(),
+              "\r\nFile not found in line No line number in module TALUNE   at address 0030:000C\r\n");
+}
+
+}  // namespace
+}  // namespace kelu

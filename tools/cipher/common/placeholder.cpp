@@ -1,1 +1,0 @@
-// Placeholder until the sealed format is built.

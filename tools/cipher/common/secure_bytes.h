@@ -1,0 +1,57 @@
+// Memory for secrets: bytes wiped whenever they are freed, and a locked buffer for the
+// password and the key.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <span>
+#include <vector>
+
+#include <sodium.h>
+
+namespace kelu::cipher {
+
+// Every block is wiped before it goes back, so a vector that grows leaves no copy behind.
+template <class T>
+struct WipingAllocator {
+    using value_type = T;
+    WipingAllocator() = default;
+    template <class U>
+    WipingAllocator(const WipingAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) {
+        sodium_memzero(p, n * sizeof(T));
+        ::operator delete(p);
+    }
+    friend bool operator==(const WipingAllocator&, const WipingAllocator&) { return true; }
+};
+
+using Bytes = std::vector<unsigned char, WipingAllocator<unsigned char>>;
+using ByteView = std::span<const unsigned char>;
+
+// A fixed-capacity buffer in locked memory (sodium_malloc), wiped when freed.
+class LockedBytes {
+public:
+    explicit LockedBytes(std::size_t capacity)
+        : data_(static_cast<unsigned char*>(sodium_malloc(capacity == 0 ? 1 : capacity))),
+          capacity_(capacity) {
+        if (data_ == nullptr) throw std::bad_alloc();
+    }
+    ~LockedBytes() { sodium_free(data_); }
+    LockedBytes(const LockedBytes&) = delete;
+    LockedBytes& operator=(const LockedBytes&) = delete;
+
+    unsigned char* data() { return data_; }
+    const unsigned char* data() const { return data_; }
+    std::size_t size() const { return size_; }
+    std::size_t capacity() const { return capacity_; }
+    void resize(std::size_t size) { size_ = size <= capacity_ ? size : capacity_; }
+    ByteView view() const { return {data_, size_}; }
+
+private:
+    unsigned char* data_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+};
+
+}  // namespace kelu::cipher
