@@ -42,9 +42,11 @@ std::string unseal_by_hand(const std::string& name, const std::string& password)
     return plain;
 }
 
+// The files of the current folder but the test's printer.
 std::set<std::string> folder_listing() {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) names.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename() != "printer.out") names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -90,7 +92,10 @@ TEST_P(OpenDocumentWayBack, SealsTheDocumentAgain) {
     type_open("doc", "right one");
     device.type(GetParam().keys);
     run();  // ends on the next main screen
-    EXPECT_EQ(row_text(console.screen(), 2, 35, 46), " Sem Título ");
+    const Screen& screen = console.screen();
+    EXPECT_EQ(row_text(screen, 2, 35, 46), " Sem Título ");
+    int background = GetParam().prints ? 2 : 0;  // the colours of the main screen's clear
+    for (int r : {24, 25}) EXPECT_EQ(screen.cell(r, 1).bg, background) << r;
     EXPECT_NE(read_bytes("doc.dir"), plain);
     EXPECT_EQ(unseal_by_hand("doc", "right one"), plain);
     EXPECT_EQ(folder_listing(), (std::set<std::string>{"doc.dir"}));
@@ -101,7 +106,8 @@ TEST_P(OpenDocumentWayBack, SealsTheDocumentAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, OpenDocumentWayBack,
-                         ::testing::Values(WayBack{"R", false}, WayBack{"IB", false}, WayBack{"IA\r", true}));
+                         ::testing::Values(WayBack{"R", false}, WayBack{"IB", false}, WayBack{"IA\r", true}),
+                         [](const auto& info) { return test::key_name(info.param.keys); });
 
 TEST_F(OpenDocument, DocumentWrittenInTheSameRun) {
     device.type("N");
@@ -110,24 +116,22 @@ TEST_F(OpenDocument, DocumentWrittenInTheSameRun) {
     device.type("*PH*" + keys::enter);
     device.type("pw" + keys::enter);
     type_open("doc", "pw");  // its "a" ends the last pause and starts the open command
-    EXPECT_THROW(main_screen(console, state), ScriptEnded);
-    EXPECT_EQ(row(4), "one, two");
-    EXPECT_EQ(state.read_count, 1);
     device.type("R");
     run();
+    EXPECT_EQ(state.read_count, 1);
+    EXPECT_EQ(state.document_lines.get(1), "one, two");
     EXPECT_EQ(unseal_by_hand("doc", "pw"), quoted_lines({"one, two"}));
+    EXPECT_EQ(folder_listing(), (std::set<std::string>{"doc.dir"}));
 }
 
 TEST_F(OpenDocument, WrongPasswordShowsOnlyTheNoticeAndLeavesTheFile) {
     seal_by_hand("doc", plain, "right one");
     const std::string sealed = read_bytes("doc.dir");
     type_open("doc", "wrong");
-    run();
-    EXPECT_EQ(state.read_count, 1);
-    EXPECT_NE(row(4), "");
-    EXPECT_EQ(row(5), "");
     device.type("R");
     run();
+    EXPECT_EQ(state.read_count, 1);
+    EXPECT_NE(state.document_lines.get(1).find(cp437("Senha errada")), std::string::npos);
     EXPECT_EQ(read_bytes("doc.dir"), sealed);
     EXPECT_EQ(folder_listing(), (std::set<std::string>{"doc.dir"}));
 }

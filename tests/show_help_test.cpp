@@ -64,6 +64,7 @@ TEST_F(ShowHelp, BothKeysShowTheFirstPageAtOnce) {
         EXPECT_TRUE(test::cells_coloured(screen, 2, 35, 42, 4, 7));
         EXPECT_EQ(row(21), "Pressione ENTER para continuar ...?");
         EXPECT_EQ(state.open_name, "help");
+        console.close_file(2);
     }
 }
 
@@ -75,6 +76,15 @@ TEST_F(ShowHelp, ViewerShowsEveryLineOfTheShippedFileWhole) {
     std::vector<std::string> lines = shipped_lines();
     ASSERT_EQ(state.read_count, static_cast<long>(lines.size()));
     for (std::size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(state.help_lines.get(static_cast<long>(k) + 1), lines[k]);
+}
+
+TEST_F(ShowHelp, HelpInTheCurrentFolderComesFirst) {
+    test::write_bytes("help.dir", "\"local, help\"\r\n");
+    device.type("?R");
+    run();
+    EXPECT_EQ(state.read_count, 1);
+    EXPECT_EQ(state.help_lines.get(1), "local, help");
+    EXPECT_EQ(read_bytes("help.dir"), "\"local, help\"\r\n");
 }
 
 TEST_F(ShowHelp, ChoiceLineComesUnderTheHelpTitle) {
@@ -122,7 +132,8 @@ TEST_P(ShowHelpWayBack, LeavesHelpDirAndTheDocumentAlone) {
 INSTANTIATE_TEST_SUITE_P(Paths, ShowHelpWayBack,
                          ::testing::Values(WayBack{"R", 15, 0, false}, WayBack{"r", 15, 0, false},
                                            WayBack{"IB", 15, 0, false}, WayBack{"ib", 15, 0, false},
-                                           WayBack{"IA\r", 4, 2, true}));
+                                           WayBack{"IA\r", 4, 2, true}),
+                         [](const auto& info) { return test::key_name(info.param.keys); });
 
 }  // namespace
 }  // namespace kelu

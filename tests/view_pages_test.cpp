@@ -67,7 +67,7 @@ TEST_F(ViewPages, SeventeenthLineWaitsForThePagePrompt) {
     EXPECT_EQ(state.document_lines.get(17), "line 17");  // read before the prompt, shown after it
 }
 
-TEST_F(ViewPages, EnterTurnsToAPageCleared) {
+TEST_F(ViewPages, EnterTurnsToACleanPage) {
     device.type(keys::enter);
     view(numbered_lines(17));
     const Screen& screen = console.screen();

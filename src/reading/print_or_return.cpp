@@ -55,7 +55,7 @@ void print_all(Console& console, ProgramState& state, LineStore& store, bool res
 
 void print_or_return(Console& console, ProgramState& state, LineStore& store, bool reseal) {
     console.step({routine_print_or_return, 1});
-    draw_frame(console, choice_frame, state.open_name);
+    draw_frame(console, Frame::choice_frame, state.open_name);
     for (;;) {
         console.step({routine_print_or_return, 2});
         Text key = console.poll_key();
@@ -65,7 +65,7 @@ void print_or_return(Console& console, ProgramState& state, LineStore& store, bo
     }
 
     console.step({routine_print_or_return, 3});
-    draw_frame(console, confirm_frame, state.open_name);
+    draw_frame(console, Frame::confirm_frame, state.open_name);
     for (int i = 0; i < 4; ++i) {
         console.step({routine_print_or_return, 4});
         console.move_cursor(confirm_box_row + i, confirm_box_column);

@@ -41,7 +41,7 @@ void change_page(Console& console, ProgramState& state) {
 
 void view_pages(Console& console, ProgramState& state, LineStore& store) {
     console.step({routine_view_pages, 1});
-    draw_frame(console, viewing_frame, state.open_name);
+    draw_frame(console, Frame::viewing_frame, state.open_name);
     console.step({routine_view_pages, 2});
     state.page_count = 1;
     console.step({routine_view_pages, 3});

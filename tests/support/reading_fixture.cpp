@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,6 +71,13 @@ std::vector<std::string> logged_calls(const std::string& name) {
     std::istringstream log(read_bytes(name + ".log"));
     for (std::string line; std::getline(log, line);) calls.push_back(line);
     return calls;
+}
+
+std::string key_name(const std::string& keys) {
+    std::string name;
+    for (char c : keys)
+        if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+    return name;
 }
 
 void ReadingTest::open_as_file_2(const std::string& name, const std::string& bytes) {

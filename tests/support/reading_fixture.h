@@ -55,6 +55,9 @@ std::string numbered_lines(long count);
 void write_recording_command(const std::string& name);
 std::vector<std::string> logged_calls(const std::string& name);
 
+// A test name for a run of keys: its letters and digits.
+std::string key_name(const std::string& keys);
+
 class ReadingTest : public ::testing::Test {
 protected:
     // Writes <name>.dir, names it the viewed document and opens it as file 2 in
