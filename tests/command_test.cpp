@@ -231,6 +231,17 @@ TEST_F(Command, ProgramInputGoesToItsStandardInputAndItsStatusComesBack) {
     }
 }
 
+// On the way out after a break the document is sealed again: the command still runs to its end.
+TEST_F(Command, CommandRunsToItsEndAfterABreak) {
+    device.request_break();
+    device.wait(std::nullopt);
+    ASSERT_TRUE(device.break_requested());
+    script("seal", R"(read -r line; sleep 0.2; echo "sealed $line"; exit 4)");
+    std::string password = "pw\n";
+    EXPECT_EQ(console.run_command("seal", {}, &password), 4);
+    EXPECT_EQ(row_trimmed(screen, 1), "sealed pw");
+}
+
 TEST_F(Command, CurrentFolderComesFirstWhateverTheCase) {
     script("Prog", "echo from the folder");
     console.run_command("PROG", {});

@@ -1,8 +1,104 @@
-// Placeholder until the command is built.
+// The command behind "N": the user names a new document and types it line by line;
+// each line goes to the file at once. An end mark or the line limit ends the entry,
+// and the file is sealed under a password typed without being shown.
 #include "writing/new_document.h"
+
+#include "console/cp437.h"
+#include "main_screen/frame.h"
 
 namespace kelu {
 
-void new_document(Console&, ProgramState&) {}
+namespace {
+
+// The whole line must be one of these: every case form of the two letters.
+bool is_end_mark(const Text& line) { return line == "*PH*" || line == "*ph*" || line == "*Ph*" || line == "*pH*"; }
+
+// page_count reaches this when line_count reaches 480, so a document holds at most 479 lines.
+constexpr long page_limit = 24;
+
+}  // namespace
+
+void new_document(Console& console, ProgramState& state) {
+    auto step = [&console](std::uint16_t n) { console.step({routine_new_document, n}); };
+
+    // Preparing.
+    step(1);
+    state.page_count = 0;
+    step(2);
+    console.set_colors(7, 1);
+    step(3);
+    console.move_cursor(10, 2);
+    step(4);
+    state.new_name = console.read_item(cp437("Digite o nome do arquivo (exemplo - 010198) :  "), false);
+    step(5);
+    console.write_line(cp437(" OBS : o programa emitirá um BIP quando chegar na linha de limite."));
+    step(6);
+    console.pause(2);
+    step(7);
+    console.open_for_writing(console.join(state.new_name, ".dir"), 1);
+    step(8);
+    show_title(console, state.new_name);
+    step(9);
+    console.set_colors(15, 1);
+    step(10);
+    console.move_cursor(13, 10);
+    console.write_line(cp437("Para terminar o documento, digite *PH* ."));
+    step(11);
+    console.pause(3);
+    step(12);
+    draw_frame(console, Frame::writing_frame, state.new_name);
+    step(13);
+    console.set_text_window(4, 24);
+
+    // Keys typed ahead: blanks are dropped, and so is the first key after them.
+    for (;;) {
+        step(14);
+        if (console.poll_key() != " ") break;
+    }
+
+    // Line entry.
+    for (;;) {
+        step(15);
+        state.line_count += 1;
+        step(16);
+        if (state.line_count % 20 == 0) state.page_count += 1;
+        step(17);
+        if (state.page_count == page_limit) {
+            console.write_line(cp437("Linha de limite do programa"));
+            console.beep();
+            break;
+        }
+        step(18);
+        state.typed_lines.set(state.line_count, console.read_line(Text{}, false));
+        step(19);
+        const Text& line = state.typed_lines.get(state.line_count);
+        if (is_end_mark(line)) break;
+        console.write_file_line(1, line);
+    }
+
+    // Finishing.
+    step(20);
+    console.clear_screen();
+    step(21);
+    console.write_line(Text{});
+    step(22);
+    console.close_file(1);
+    step(23);
+    state.password = console.read_line(cp437("Digite a senha: "), true);
+    step(24);
+    console.seal_document(state.new_name, state.password);
+    step(25);
+    console.write_line(Text{});
+    console.write_line(Text{});
+    step(26);
+    console.write_line(cp437("                 Pressione qualquer tecla para voltar ao KELU"));
+    step(27);
+    state.line_count = 0;
+    step(28);
+    console.reset_text_window();
+    step(29);
+    console.pause(0);
+    step(30);
+}
 
 }  // namespace kelu

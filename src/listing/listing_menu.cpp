@@ -1,0 +1,56 @@
+// The listing menu: runs list.bat (this folder) or list2.bat (the whole disk) until
+// the user picks "3", which goes back to the main screen.
+#include "listing/listing_menu.h"
+
+#include "console/cp437.h"
+
+namespace kelu {
+
+void listing_menu(Console& console, ProgramState&) {
+    auto step = [&console](std::uint16_t n) { console.step({routine_listing_menu, n}); };
+
+    for (;;) {
+        // The clear takes the colours of the moment: blue on entry, green after a choice.
+        step(1);
+        console.clear_screen();
+        step(2);
+        console.set_colors(15, 0);
+        step(3);
+        console.move_cursor(2, 20);
+        console.write_line(cp437(" Escolha como você quer listar:"));
+        step(4);
+        console.move_cursor(5, 5);
+        console.write_line(cp437("1) Listar no diretório presente  "));
+        step(5);
+        console.move_cursor(6, 5);
+        console.write_line(cp437("2) Listar em todo o Disco Rígido "));
+        step(6);
+        console.move_cursor(7, 5);
+        console.write_line(cp437("3) Retornar ao KELU.             "));
+
+        for (;;) {
+            step(7);
+            Text key = console.poll_key();
+            if (key == "1") {
+                console.set_colors(4, 2);
+                console.move_cursor(5, 5);
+                console.write_line("1");
+                console.run_command("list.bat");
+                // The key that ends the pause stays pending: it is the next choice.
+                console.pause(0);
+                break;
+            }
+            if (key == "2") {
+                console.set_colors(4, 2);
+                console.move_cursor(6, 5);
+                console.write_line("2");
+                console.run_command("list2.bat");
+                break;
+            }
+            if (key == "3") return;
+            if (key.empty()) console.wait_for_key();
+        }
+    }
+}
+
+}  // namespace kelu

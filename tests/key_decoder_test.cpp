@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "console/key_decoder.h"
+#include "console/keys.h"
+#include "console/terminal_look.h"
+
+// Last: its macros (scroll, clear, move) would clash with the screen model's names.
+#include <curses.h>
+
+namespace kelu {
+namespace {
+
+std::vector<TerminalInput> chars(std::u32string_view text) {
+    std::vector<TerminalInput> input;
+    for (char32_t c : text) input.push_back({false, c});
+    return input;
+}
+
+TerminalInput code(int key) { return {true, static_cast<std::uint32_t>(key)}; }
+
+struct Case {
+    const char* what;
+    std::vector<TerminalInput> input;
+    std::vector<Text> keys;
+};
+
+TEST(KeyDecoder, MapsTerminalInputToPcKeyTexts) {
+    using namespace keys;
+    const Case cases[] = {
+        {"letters and digits", chars(U"aZ9 "), {"a", "Z", "9", " "}},
+        {"Enter as CR", chars(U"\r"), {enter}},
+        {"Ctrl+J is line feed", chars(U"\n"), {"\n"}},
+        {"Backspace as DEL and as ^H", chars(U"\x7f\b"), {backspace, backspace}},
+        {"Tab", chars(U"\t"), {tab}},
+        {"control characters pass", chars(U"\x01\x13"), {"\x01", "\x13"}},
+        {"Ctrl+@ is Ctrl+2", chars(std::u32string(1, U'\0')), {extended(3)}},
+        {"Esc alone", chars(U"\x1b"), {esc}},
+        {"Esc then digit", chars(U"\x1b" U"1"), {esc, "1"}},
+        {"two Esc", chars(U"\x1b\x1b"), {esc, esc}},
+        {"Alt+letter", chars(U"\x1b" U"a\x1b" U"M"), {alt('a'), alt('m')}},
+        {"code page 437 letters", chars(U"çéÇ░"), {"\x87", "\x82", "\x80", "\xb0"}},
+        {"no code page 437 form", chars(U"€ã"), {unknown_key, unknown_key}},
+        {"curses arrows", {code(KEY_UP), code(KEY_DOWN), code(KEY_LEFT), code(KEY_RIGHT)}, {up, down, left, right}},
+        {"curses editing keys",
+         {code(KEY_HOME), code(KEY_END), code(KEY_PPAGE), code(KEY_NPAGE), code(KEY_IC), code(KEY_DC)},
+         {home, end, page_up, page_down, ins, del}},
+        {"curses keypad corners", {code(KEY_A1), code(KEY_C1), code(KEY_A3), code(KEY_C3)}, {home, end, page_up, page_down}},
+        {"curses Find and Select", {code(KEY_FIND), code(KEY_SELECT)}, {home, end}},
+        {"curses F1 F10 F11 F12", {code(KEY_F(1)), code(KEY_F(10)), code(KEY_F(11)), code(KEY_F(12))}, {f(1), f(10), f(11), f(12)}},
+        {"curses Shift, Ctrl, Alt F1", {code(KEY_F(13)), code(KEY_F(25)), code(KEY_F(49))}, {extended(84), extended(94), extended(104)}},
+        {"curses Shift+F12", {code(KEY_F(24))}, {extended(136)}},
+        {"curses Shift+Tab", {code(KEY_BTAB)}, {extended(15)}},
+        {"curses Backspace and keypad Enter", {code(KEY_BACKSPACE), code(KEY_ENTER)}, {backspace, enter}},
+        {"curses key without PC form", {code(KEY_B2), code(KEY_MOUSE)}, {unknown_key, unknown_key}},
+        {"CSI arrows", chars(U"\x1b[A\x1b[D"), {up, left}},
+        {"CSI Home End", chars(U"\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~"), {home, end, home, end, home, end}},
+        {"CSI Ins Del PgUp PgDn", chars(U"\x1b[2~\x1b[3~\x1b[5~\x1b[6~"), {ins, del, page_up, page_down}},
+        {"CSI F5 F6 F11 F12", chars(U"\x1b[15~\x1b[17~\x1b[23~\x1b[24~"), {f(5), f(6), f(11), f(12)}},
+        {"CSI Ctrl+Left, Alt+Up, Shift+Right", chars(U"\x1b[1;5D\x1b[1;3A\x1b[1;2C"), {extended(115), extended(152), right}},
+        {"CSI Ctrl+PgUp, Ctrl+F5", chars(U"\x1b[5;5~\x1b[15;5~"), {extended(132), extended(98)}},
+        {"CSI Shift+Tab", chars(U"\x1b[Z"), {extended(15)}},
+        {"CSI unknown", chars(U"\x1b[99~\x1b[200~"), {unknown_key, unknown_key}},
+        {"Linux console F1", chars(U"\x1b[[A"), {f(1)}},
+        {"SS3 F1 and arrows", chars(U"\x1bOP\x1bOS\x1bOA\x1bOH"), {f(1), f(4), up, home}},
+        {"SS3 keypad", chars(U"\x1bOM\x1bOp\x1bOy\x1bOk"), {enter, "0", "9", "+"}},
+        {"incomplete CSI is Esc and characters", chars(U"\x1b[1;"), {esc, "[", "1", ";"}},
+        {"Esc O alone is Alt+O", chars(U"\x1bO"), {alt('o')}},
+        {"Esc O and a character", chars(U"\x1bOz"), {alt('o'), "z"}},
+        {"Esc before a key code", {{false, 27}, code(KEY_UP)}, {esc, up}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(decode_keys(c.input), c.keys) << c.what;
+}
+
+TEST(KeyDecoder, OddInputNeverBreaksIt) {
+    // Long digit runs, stray finals and codes far out of range give some key each time.
+    std::vector<TerminalInput> input = chars(U"\x1b[99999999999999999999;9999999999999999~\x1b[;;;;m\x1bO;");
+    input.push_back(code(0x7fffffff));
+    input.push_back({false, 0x10ffff});
+    std::vector<Text> keys = decode_keys(input);
+    EXPECT_FALSE(keys.empty());
+    EXPECT_EQ(keys[0], unknown_key);
+    EXPECT_EQ(keys[1], unknown_key);
+}
+
+TEST(TerminalLook, PcColoursOnTerminalsOfEachKind) {
+    Cell grey_on_blue{'x', 7, 1, false};
+    Cell yellow_on_blue{'x', 14, 1, false};
+    Cell blinking_red_on_grey{'x', 4, 7, true};
+
+    EXPECT_EQ(cell_look(grey_on_blue, 256), (Look{7, 4, false, false, false}));
+    EXPECT_EQ(cell_look(yellow_on_blue, 256), (Look{11, 4, false, false, false}));
+    EXPECT_EQ(cell_look(blinking_red_on_grey, 16), (Look{1, 7, false, true, false}));
+    EXPECT_EQ(cell_look(yellow_on_blue, 8), (Look{3, 4, true, false, false}));
+    EXPECT_EQ(cell_look(blinking_red_on_grey, 0), (Look{-1, -1, false, true, true}));
+
+    const short expected[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int pc = 0; pc < 8; ++pc) EXPECT_EQ(terminal_colour(pc), expected[pc]) << pc;
+}
+
+TEST(TerminalLook, AsciiStandInsAreAscii) {
+    for (int byte = 0; byte < 256; ++byte) {
+        char c = ascii_stand_in(static_cast<std::uint8_t>(byte));
+        EXPECT_TRUE(c >= 32 && c < 127) << byte;
+    }
+    EXPECT_EQ(ascii_stand_in(0x87), 'c');
+    EXPECT_EQ(ascii_stand_in(0xC4), '-');
+    EXPECT_EQ(ascii_stand_in(0xB3), '|');
+    EXPECT_EQ(ascii_stand_in('A'), 'A');
+}
+
+TEST(TerminalLook, GlyphsFollowTheLocale) {
+    std::string before = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    std::array<wchar_t, 256> ascii = glyph_table();
+    EXPECT_EQ(ascii[0x87], L'c');
+    EXPECT_EQ(ascii[0x01], L'o');
+    EXPECT_EQ(ascii['A'], L'A');
+    EXPECT_EQ(ascii[0], L' ');
+    if (std::setlocale(LC_ALL, "C.UTF-8")) {
+        std::array<wchar_t, 256> unicode = glyph_table();
+        EXPECT_EQ(unicode[0x87], L'ç');
+        EXPECT_EQ(unicode[0x01], L'\u263A');
+        EXPECT_EQ(unicode[0xC4], L'\u2500');
+        EXPECT_EQ(unicode[0], L' ');
+    }
+    std::setlocale(LC_ALL, before.c_str());
+}
+
+}  // namespace
+}  // namespace kelu

@@ -1,0 +1,353 @@
+// Sealing and unsealing documents: what C and D receive, what lies on disk after every
+// failure, and the reseal of a deciphered document on every way out.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted_device.h"
+
+namespace kelu {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::vector<std::string> read_lines(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// What a fake C or D does with the file to read ($2) and the file to create ($3).
+const char* const copies = "cp \"$2\" \"$3\"";
+const char* const copies_then_fails = "cp \"$2\" \"$3\"; exit 3";
+const char* const leaves_part_and_fails = "head -c 3 \"$2\" > \"$3\"; exit 1";
+const char* const makes_nothing = "exit 0";
+
+const char* const plain_form = "\"first line\"\r\n\"second, with a comma\"\r\n";
+
+// Each test runs in a fresh folder of its own as the current directory, where fake
+// commands are found first.
+class Sealing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kelu-sealing-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = fs::canonical(pattern);
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+        // The real commands at their lowest cost, so that the tests stay quick.
+        setenv("KELU_KDF_OPSLIMIT", "1", 1);
+        setenv("KELU_KDF_MEMLIMIT", "8192", 1);
+    }
+
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(folder_);
+    }
+
+    // A fake cipher command that records its call (in runs.log, <name>.args,
+    // <name>.env and <name>.stdin), then does what it is told.
+    void fake_command(const std::string& name, const std::string& behaviour) {
+        write_file(name,
+                   "#!/bin/sh\n"
+                   "echo " + name + " >> runs.log\n"
+                   "printf '%s\\n' \"$#\" > " + name + ".args\n"
+                   "for a in \"$@\"; do printf '%s\\n' \"$a\" >> " + name + ".args; done\n"
+                   "env > " + name + ".env\n"
+                   "cat > " + name + ".stdin\n" +
+                   behaviour + "\n");
+        fs::permissions(name, fs::perms::owner_all);
+    }
+
+    std::vector<std::string> runs() const { return read_lines(folder_ / "runs.log"); }
+
+    // The error number the call ends the run with, or 0.
+    static int error_of(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const KeluError& error) {
+            return error.number();
+        }
+        return 0;
+    }
+
+    // The file an argument of a command names.
+    fs::path named(const std::string& argument) const { return fs::weakly_canonical(folder_ / argument); }
+
+    fs::path folder_;
+    fs::path previous_;
+    ScriptedDevice device_;
+};
+
+struct PasswordCase {
+    const char* what;
+    std::string password;
+};
+
+TEST_F(Sealing, CommandsGetDashAndDiskPathsAndThePasswordOnlyOnStandardInput) {
+    const PasswordCase cases[] = {
+        {"a plain word", "segredo"},
+        {"an empty password", ""},
+        {"blanks inside and around", " duas palavras  e mais "},
+        {"bytes above 127", cp437("olá, café")},
+    };
+    fake_command("C", copies);
+    fake_command("D", copies);
+    for (const PasswordCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Console console(device_);
+        Secret password;
+        password.assign(c.password);
+        for (const char* command : {"C", "D"}) {
+            SCOPED_TRACE(command);
+            write_file("010198.dir", plain_form);
+            if (command[0] == 'C')
+                console.seal_document("010198", password);
+            else
+                console.unseal_document("010198", password);
+
+            std::vector<std::string> args = read_lines(folder_ / (std::string(command) + ".args"));
+            ASSERT_EQ(args.size(), 4u);
+            EXPECT_EQ(args[0], "3");
+            EXPECT_EQ(args[1], "-");
+            EXPECT_EQ(named(args[2]), folder_ / "010198.tmp");
+            EXPECT_EQ(named(args[3]), folder_ / "010198.dir");
+            EXPECT_EQ(read_file(std::string(command) + ".stdin"), c.password);
+            if (!c.password.empty()) {
+                EXPECT_EQ(read_file(std::string(command) + ".env").find(c.password), std::string::npos);
+            }
+            EXPECT_EQ(read_file("010198.dir"), plain_form);
+            EXPECT_FALSE(fs::exists("010198.tmp"));
+        }
+    }
+}
+
+TEST_F(Sealing, NamesReachTheCommandAsTheyLieOnDisk) {
+    struct Case {
+        const char* what;
+        Text name;
+        std::string on_disk;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"a document spelled in capitals keeps its spelling", "abc", "ABC.DIR", {"abc.dir", "abc.tmp", "ABC.TMP"}},
+        {"a name with a byte above 127 is UTF-8 on disk", cp437("café"), "café.dir", {"café.tmp"}},
+    };
+    fake_command("C", "tr a-z A-Z < \"$2\" > \"$3\"");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_file(c.on_disk, plain_form);
+        Console console(device_);
+        Secret password;
+        console.seal_document(c.name, password);
+
+        std::vector<std::string> args = read_lines(folder_ / "C.args");
+        ASSERT_EQ(args.size(), 4u);
+        EXPECT_EQ(named(args[3]), folder_ / c.on_disk);
+        EXPECT_EQ(read_file(c.on_disk), "\"FIRST LINE\"\r\n\"SECOND, WITH A COMMA\"\r\n");
+        for (const std::string& other : c.absent) EXPECT_FALSE(fs::exists(other)) << other;
+    }
+}
+
+TEST_F(Sealing, UnsealingWithoutDocumentEndsWithFileNotFoundBeforeAnyCommand) {
+    fake_command("D", copies);
+    Console console(device_);
+    Secret password;
+    EXPECT_EQ(error_of([&] { console.unseal_document("010198", password); }), 53);
+    EXPECT_FALSE(fs::exists("runs.log"));
+    EXPECT_FALSE(fs::exists("010198.tmp"));
+}
+
+TEST_F(Sealing, LeftoverTemporaryEndsWithFileAlreadyExistsAndTouchesNothing) {
+    fake_command("C", copies);
+    fake_command("D", copies);
+    for (bool sealing : {true, false}) {
+        SCOPED_TRACE(sealing ? "seal" : "unseal");
+        write_file("010198.dir", "document");
+        write_file("010198.tmp", "left from before");
+        Console console(device_);
+        Secret password;
+        EXPECT_EQ(error_of([&] {
+                      if (sealing)
+                          console.seal_document("010198", password);
+                      else
+                          console.unseal_document("010198", password);
+                  }),
+                  58);
+        EXPECT_EQ(read_file("010198.dir"), "document");
+        EXPECT_EQ(read_file("010198.tmp"), "left from before");
+        EXPECT_FALSE(fs::exists("runs.log"));
+    }
+}
+
+TEST_F(Sealing, FailedCommandPutsTheDocumentBackAndEndsWithDeviceIoError) {
+    struct Case {
+        const char* what;
+        const char* behaviour;
+    };
+    const Case cases[] = {
+        {"exits non-zero after a full copy", copies_then_fails},
+        {"exits non-zero leaving part of a file", leaves_part_and_fails},
+        {"exits 0 and makes no file", makes_nothing},
+    };
+    const std::string original = std::string(plain_form) + '\x1a' + std::string("\x00\xff\r\n", 4);
+    for (const Case& c : cases) {
+        for (bool sealing : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (sealing ? ", seal" : ", unseal"));
+            fs::remove("runs.log");
+            fake_command("C", c.behaviour);
+            fake_command("D", c.behaviour);
+            write_file("010198.dir", original);
+            ScriptedDevice device;
+            device.set_interactive(false);
+            Console console(device);
+            Secret password;
+            password.assign("segredo");
+            try {
+                if (sealing)
+                    console.seal_document("010198", password);
+                else
+                    console.unseal_document("010198", password);
+                ADD_FAILURE() << "the run went on";
+            } catch (const KeluError& error) {
+                EXPECT_EQ(error.number(), 57);
+                // A document that was never deciphered is not sealed again on the way out.
+                console.fatal_report(error);
+            }
+            EXPECT_EQ(read_file("010198.dir"), original);
+            EXPECT_FALSE(fs::exists("010198.tmp"));
+            EXPECT_EQ(runs(), std::vector<std::string>{sealing ? "C" : "D"});
+        }
+    }
+}
+
+TEST_F(Sealing, CommandLineTooLongEndsWithIllegalFunctionCallAndTheDocumentBack) {
+    // Six folders of eight characters: the two paths and "C -" pass 124 characters.
+    std::string folders;
+    for (int i = 0; i < 6; ++i) folders += "abcdefgh/";
+    fs::create_directories(folders);
+    fake_command("C", copies);
+    write_file(folders + "doc.dir", plain_form);
+    Console console(device_);
+    Secret password;
+    EXPECT_EQ(error_of([&] { console.seal_document(folders + "doc", password); }), 5);
+    EXPECT_EQ(read_file(folders + "doc.dir"), plain_form);
+    EXPECT_FALSE(fs::exists(folders + "doc.tmp"));
+    EXPECT_FALSE(fs::exists("runs.log"));
+}
+
+TEST_F(Sealing, RealCommandsGiveThePlainFormBack) {
+    Console console(device_);
+    Secret password;
+    password.assign("duas palavras");
+    write_file("010198.dir", plain_form);
+
+    console.seal_document("010198", password);
+    std::string sealed = read_file("010198.dir");
+    EXPECT_NE(sealed, plain_form);
+    EXPECT_EQ(sealed.find("first line"), std::string::npos);
+    EXPECT_EQ(fs::status("010198.dir").permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+
+    console.unseal_document("010198", password);
+    EXPECT_EQ(read_file("010198.dir"), plain_form);
+    EXPECT_FALSE(fs::exists("010198.tmp"));
+}
+
+TEST_F(Sealing, SealOfTheSameNameEndsTheRecordOfTheUnsealedDocument) {
+    fake_command("C", copies);
+    fake_command("D", copies);
+    write_file("010198.dir", plain_form);
+    Console console(device_);
+    Secret password;
+    console.unseal_document("010198", password);
+    console.seal_document("010198", password);
+    EXPECT_THROW(console.end_program(), ProgramEnd);
+    EXPECT_EQ(runs(), (std::vector<std::string>{"D", "C"}));
+}
+
+// Every way the run can end while a document lies deciphered: it is sealed again with
+// its password, file 2 closed first, and no temporary file is left.
+TEST_F(Sealing, EveryWayOutSealsAnUnsealedDocumentAgain) {
+    struct Way {
+        const char* what;
+        std::function<void(Console&, ScriptedDevice&)> end;
+    };
+    const auto report = [](Console& console, const std::function<void()>& failing) {
+        try {
+            failing();
+        } catch (const KeluError& error) {
+            console.fatal_report(error);
+            return;
+        }
+        ADD_FAILURE() << "the run went on";
+    };
+    const Way ways[] = {
+        {"a failing operation",
+         [&](Console& console, ScriptedDevice& device) {
+             // A key typed now would go to C; the report does not wait for one.
+             device.set_interactive(false);
+             report(console, [&] { console.delete_file("missing.dir"); });
+         }},
+        {"a break",
+         [&](Console& console, ScriptedDevice& device) {
+             device.request_break();
+             device.type("x");
+             report(console, [&] { console.wait_for_key(); });
+         }},
+        {"a hang-up",
+         [&](Console& console, ScriptedDevice& device) {
+             device.request_hangup();
+             report(console, [&] { console.wait_for_key(); });
+         }},
+        {"the end of the program",
+         [](Console& console, ScriptedDevice&) { EXPECT_THROW(console.end_program(), ProgramEnd); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        write_file("010198.dir", plain_form);
+        Secret password;
+        password.assign("abre-te sésamo");
+        {
+            ScriptedDevice device;
+            Console console(device);
+            console.seal_document("010198", password);
+            console.unseal_document("010198", password);
+            console.open_for_reading("010198.dir", 2);
+            EXPECT_EQ(console.read_file_item(2), "first line");
+            way.end(console, device);
+        }
+        EXPECT_NE(read_file("010198.dir"), plain_form);
+        EXPECT_FALSE(fs::exists("010198.tmp"));
+
+        ScriptedDevice device;
+        Console console(device);
+        console.unseal_document("010198", password);
+        EXPECT_EQ(read_file("010198.dir"), plain_form);
+    }
+}
+
+}  // namespace
+}  // namespace kelu

@@ -1,0 +1,56 @@
+#include "support/current_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace kelu::test {
+
+namespace fs = std::filesystem;
+
+CurrentFolder::CurrentFolder() : previous_(fs::current_path().string()) {
+    std::string pattern = (fs::temp_directory_path() / "kelu-test.XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+    fs::current_path(path_);
+}
+
+CurrentFolder::~CurrentFolder() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+    // Read-only files and folders of a test must not stop the clean-up.
+    for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
+        fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+void CurrentFolder::write(const std::string& name, const std::string& bytes, unsigned mode) const {
+    fs::path file = fs::path(path_) / name;
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    chmod(file.c_str(), mode);
+}
+
+std::string CurrentFolder::read(const std::string& name) const {
+    std::ifstream in(fs::path(path_) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool CurrentFolder::exists(const std::string& name) const { return fs::exists(fs::path(path_) / name); }
+
+std::vector<std::string> CurrentFolder::names() const {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(path_)) out.push_back(entry.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace kelu::test
