@@ -1,5 +1,6 @@
 // Damaged and odd files given to D and then, as the return path does, to C with the same
-// password: D never crashes or hangs, and the file's bytes survive.
+// password: D never crashes or hangs, the file's bytes survive, and what D wrote reads item
+// by item to its end or to "Input past end of file".
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +13,13 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "console/error.h"
+#include "console/files.h"
+#include "console/text_store.h"
 
 namespace kelu {
 namespace {
@@ -22,6 +29,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t opslimit_at = 9, memlimit_at = 13, header_size = 61;
 const std::string password = "senha";
 const std::string document = "\"primeira linha\"\r\n\"a, b ,c\"\r\n\"\"\r\n\"  fim  \"\r\n";
+const Text notice = "Senha errada ou documento danificado: o documento continua cifrado.";
 
 // A command that runs longer than this is taken for a hang.
 constexpr unsigned hang_seconds = 60;
@@ -39,13 +47,19 @@ void set_field(std::string& sealed, std::size_t at, int bytes, std::uint64_t val
 
 class BadFiles : public ::testing::Test {
 protected:
+    // The folder is the current directory, where the file table finds documents.
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelu-bad-files-XXXXXX").string();
+        std::string pattern = (fs::temp_directory_path() / "kbXXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(folder_);
+        files_.emplace(store_, folder_.string());
     }
 
     void TearDown() override {
+        files_.reset();
+        fs::current_path(previous_);
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
@@ -89,6 +103,27 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
+    // Reads a file as the viewer does, at_end_of_file then read_file_item, until the end or
+    // "Input past end of file". Every item takes at least one byte, so a loop of more items
+    // than bytes would never end.
+    std::vector<Text> read_through(const std::string& name, std::size_t size) {
+        std::vector<Text> items;
+        files_->open_for_reading(name, 2);
+        try {
+            while (!files_->at_end(2)) {
+                if (items.size() > size) {
+                    ADD_FAILURE() << "more items than bytes";
+                    break;
+                }
+                items.push_back(files_->read_item(2));
+            }
+        } catch (const KeluError& error) {
+            EXPECT_EQ(error.number(), static_cast<int>(ErrorCode::input_past_end_of_file));
+        }
+        files_->close(2);
+        return items;
+    }
+
     std::string sealed_document() {
         put("plain.dir", document);
         EXPECT_EQ(run("C", "plain.dir", "sealed.dir"), 0);
@@ -101,11 +136,13 @@ protected:
         put("bad.tmp", bad);
         ASSERT_EQ(run("D", "bad.tmp", "bad.dir"), 0);
         const bool sealed_form = bad.starts_with("KELUSEAL");
-        // The sealed form comes out behind the notice line and its Ctrl-Z.
+        // The sealed form comes out behind the notice line and its Ctrl-Z, where the viewer stops.
         if (sealed_form) {
             EXPECT_TRUE(get("bad.dir").ends_with("\r\n\x1a" + bad));
+            EXPECT_EQ(read_through("bad.dir", bad.size()), std::vector<Text>{notice});
         } else {
             EXPECT_EQ(get("bad.dir"), bad);
+            read_through("bad.dir", bad.size());
         }
         fs::rename(path("bad.dir"), path("bad.tmp"));
         ASSERT_EQ(run("C", "bad.tmp", "bad.dir"), 0);
@@ -117,7 +154,9 @@ protected:
         }
     }
 
-    fs::path folder_;
+    fs::path folder_, previous_;
+    TextStore store_;
+    std::optional<FileTable> files_;
 };
 
 TEST_F(BadFiles, SealedFileCutAtEveryLength) {

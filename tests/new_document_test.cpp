@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -375,6 +376,29 @@ TEST_F(NewDocument, LeftoverTemporaryFileEndsTheRunAtTheSeal) {
     EXPECT_EQ(folder.read("resto.tmp"), "left from before");
     EXPECT_EQ(folder.read("resto.dir"), quoted("linha"));
     EXPECT_FALSE(folder.exists("resto.plain"));
+}
+
+// With the C beside the program: the file on disk deciphers with D to the typed lines.
+TEST(NewDocumentSealed, RealCipherSealsWhatWasTyped) {
+    test::CurrentFolder folder;
+    setenv("KELU_KDF_OPSLIMIT", "1", 1);
+    setenv("KELU_KDF_MEMLIMIT", "8192", 1);
+    test::ScreenLogDevice device;
+    Console console(device);
+    device.type("N");
+    device.type("real\r");
+    for (const char* line : {"Caro amigo,", "a reunião é às 10h, \"sem falta\".", "", "*PH*"})
+        device.type(cp437(line) + "\r");
+    device.type("abre te\r");
+    EXPECT_THROW(run_kelu(console), ScriptEnded);
+
+    std::string plain = quoted("Caro amigo,") + quoted(cp437("a reunião é às 10h, \"sem falta\".")) + quoted("");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"real.dir"});
+    std::string sealed = folder.read("real.dir");
+    EXPECT_EQ(sealed.find("amigo"), std::string::npos);
+    std::string d = std::string(KELU_BUILD_LIBEXEC_DIR) + "/D";
+    ASSERT_EQ(std::system(("printf 'abre te' | " + d + " - real.dir back.txt").c_str()), 0);
+    EXPECT_EQ(folder.read("back.txt"), plain);
 }
 
 }  // namespace

@@ -1,8 +1,47 @@
-// Placeholder until the command is built.
+// The command behind "A": the name (or DIR for the listing menu), the password, the
+// document deciphered on disk and shown, then printed or not and sealed again.
 #include "reading/open_document.h"
+
+#include <algorithm>
+#include <array>
+
+#include "listing/listing_menu.h"
+#include "reading/print_or_return.h"
+#include "reading/view_pages.h"
 
 namespace kelu {
 
-void open_document(Console&, ProgramState&) {}
+namespace {
+
+// Exactly these six: "DIr" and "dIR" are document names.
+bool is_dir_keyword(const Text& answer) {
+    static const std::array<Text, 6> forms = {"DIR", "dir", "Dir", "dIr", "diR", "DiR"};
+    return std::find(forms.begin(), forms.end(), answer) != forms.end();
+}
+
+}  // namespace
+
+void open_document(Console& console, ProgramState& state) {
+    console.step({routine_open_document, 1});
+    console.set_colors(15, 1);
+    console.step({routine_open_document, 2});
+    console.move_cursor(5, 5);
+    console.step({routine_open_document, 3});
+    state.open_name = console.read_item(cp437("Nome do arquivo à abrir (DIR para listar): "), false);
+    console.step({routine_open_document, 4});
+    if (is_dir_keyword(state.open_name)) return listing_menu(console, state);
+    console.step({routine_open_document, 5});
+    state.password = console.read_line(cp437("Digite a senha: "), true);
+    console.step({routine_open_document, 6});
+    console.unseal_document(state.open_name, state.password);
+    console.step({routine_open_document, 7});
+    console.write_line(Text{});
+    console.write_line(Text{});
+    console.step({routine_open_document, 8});
+    console.open_for_reading(console.join(state.open_name, ".dir"), 2);
+    console.step({routine_open_document, 9});
+    view_pages(console, state, state.document_lines);
+    print_or_return(console, state, state.document_lines, true);
+}
 
 }  // namespace kelu

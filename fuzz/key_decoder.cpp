@@ -1,0 +1,46 @@
+// The terminal key decoder. Input bytes become units of terminal input: 0xFF and a byte is
+// a curses key code (0400 and up), 0xFE and four bytes any code point, every other byte the
+// character of that value (so escape sequences are plain ASCII to the fuzzer). Checked:
+// every key is one byte other than NUL, or NUL and a scan code; no unit gives more than
+// one key; and without an Esc every unit gives exactly one.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <curses.h>
+
+#include "console/key_decoder.h"
+
+namespace {
+
+using namespace kelu;
+
+void check(bool holds) {
+    if (!holds) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<TerminalInput> input;
+    bool escape = false;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0xFF && i + 1 < size) {
+            input.push_back({true, static_cast<std::uint32_t>(KEY_CODE_YES + data[++i])});
+        } else if (data[i] == 0xFE && i + 4 < size) {
+            std::uint32_t value = 0;
+            for (int b = 0; b < 4; ++b) value = value << 8 | data[++i];
+            input.push_back({false, value});
+        } else {
+            input.push_back({false, data[i]});
+        }
+        escape = escape || (!input.back().key_code && input.back().value == 27);
+    }
+
+    std::vector<Text> keys = decode_keys(input);
+    check(keys.size() <= input.size() && (input.empty() || !keys.empty()));
+    if (!escape) check(keys.size() == input.size());
+    for (const Text& key : keys)
+        check((key.size() == 1 && key[0] != '\0') || (key.size() == 2 && key[0] == '\0'));
+    return 0;
+}

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "console/keys.h"
+#include "reading/print_or_return.h"
+#include "reading/view_pages.h"
+#include "support/reading_fixture.h"
+#include "support/screen_probe.h"
+
+namespace kelu {
+namespace {
+
+using test::file_exists;
+using test::logged_calls;
+using test::quoted_lines;
+using test::read_bytes;
+using test::row_text;
+using test::row_trimmed;
+
+const char* const box[] = {
+    "                  o KELU vai imprimir              ",
+    " o arquivo , antes verifique se está tudo          ",
+    " correto, impressora ligada, etc... Pressione A    ",
+    " para imprimir ou B para cancelar e voltar ao KELU.",
+};
+const std::string choice_line = " I - > Imprimir o documento        R - Retornar ao KELU.";
+const std::string final_prompt = "OK - Pressione uma tecla para retornar ao KELU.?";
+
+class PrintOrReturn : public test::ReadingTest {
+protected:
+    PrintOrReturn() { test::write_recording_command("C"); }
+
+    // Views doc.dir (lines typed for the page prompts come first), then chooses.
+    void view_and_choose(const std::string& bytes, bool reseal) {
+        open_as_file_2("doc", bytes);
+        state.password = Text("s3 cret");
+        view_pages(console, state, state.document_lines);
+        print_or_return(console, state, state.document_lines, reseal);
+    }
+    std::string row(int r) { return row_trimmed(console.screen(), r); }
+    // File 2 is free again: it can be opened once more.
+    void expect_file_2_closed() {
+        console.open_for_reading("doc.dir", 2);
+        console.close_file(2);
+    }
+    void expect_colours(int fg, int bg) {
+        EXPECT_EQ(console.screen().foreground(), fg);
+        EXPECT_EQ(console.screen().background(), bg);
+    }
+    void expect_sealed_once() {
+        EXPECT_EQ(logged_calls("C"), std::vector<std::string>{"C - doc.tmp doc.dir s3 cret"});
+        EXPECT_FALSE(file_exists("doc.tmp"));
+    }
+
+    const std::string three = quoted_lines({"one, two", "", "  three"});
+};
+
+TEST_F(PrintOrReturn, ChoiceLineStandsOverTheLastPage) {
+    EXPECT_THROW(view_and_choose(three, true), ScriptEnded);
+    const Screen& screen = console.screen();
+    EXPECT_EQ(row_text(screen, 20, 12, 67), choice_line);
+    EXPECT_TRUE(test::cells_coloured(screen, 20, 12, 67, 15, 1));
+    EXPECT_EQ(row_text(screen, 2, 35, 41), "doc.dir");
+    EXPECT_EQ(row(4), "one, two");
+    EXPECT_EQ(row(6), "  three");
+    EXPECT_TRUE(logged_calls("C").empty());
+}
+
+TEST_F(PrintOrReturn, ReturnClosesAndSealsAgain) {
+    for (const char* key : {"R", "r"}) {
+        SCOPED_TRACE(key);
+        test::write_bytes("C.log", "");
+        device.type(key);
+        view_and_choose(three, true);
+        expect_file_2_closed();
+        expect_sealed_once();
+        expect_colours(15, 0);
+        EXPECT_EQ(state.line_count, 0);
+        EXPECT_EQ(row(10), "");  // no box
+        EXPECT_FALSE(file_exists(folder.path() + "/printer.out"));
+    }
+}
+
+TEST_F(PrintOrReturn, CancelAtTheBoxReturnsTheSameWay) {
+    for (const char* key : {"B", "b"}) {
+        SCOPED_TRACE(key);
+        test::write_bytes("C.log", "");
+        device.type("i");
+        device.type(key);
+        view_and_choose(three, true);
+        expect_file_2_closed();
+        expect_sealed_once();
+        expect_colours(15, 0);
+        EXPECT_EQ(state.line_count, 0);
+        EXPECT_FALSE(file_exists(folder.path() + "/printer.out"));
+    }
+}
+
+TEST_F(PrintOrReturn, ConfirmationBoxIsRedOnGreen) {
+    device.type("I");
+    EXPECT_THROW(view_and_choose(three, true), ScriptEnded);
+    const Screen& screen = console.screen();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(row_text(screen, 10 + i, 20, 70), box[i]) << i;
+        EXPECT_TRUE(test::cells_coloured(screen, 10 + i, 20, 70, 4, 2)) << i;
+    }
+    EXPECT_EQ(test::colours_at(screen, 1, 33), "4 on 2");  // "I" of the menu bar highlighted
+    EXPECT_EQ(row(4), "one, two");                     // the page stays around the box
+    EXPECT_EQ(screen.row(), 14);
+    EXPECT_EQ(screen.column(), 1);
+}
+
+TEST_F(PrintOrReturn, PrintingSendsTheLinesReadThenSealsAndAsks) {
+    device.type("I");
+    device.type("a");
+    EXPECT_THROW(view_and_choose(three, true), ScriptEnded);  // at the final prompt
+    EXPECT_EQ(printed(), "one, two\r\n\r\n  three\r\n");
+    EXPECT_EQ(row(17), final_prompt);
+    EXPECT_TRUE(test::cells_coloured(console.screen(), 17, 1, 48, 4, 2));
+    expect_file_2_closed();
+    expect_sealed_once();
+}
+
+TEST_F(PrintOrReturn, PrintingEndsOnEnterInTheBoxColours) {
+    device.type("I");
+    device.type("A");
+    device.type(keys::enter);
+    view_and_choose(three, true);
+    EXPECT_EQ(state.line_count, 0);
+    expect_colours(4, 2);
+    expect_sealed_once();
+}
+
+TEST_F(PrintOrReturn, PrintsOnlyWhatTheViewRead) {
+    for (int page = 2; page <= 29; ++page) device.type(keys::enter);
+    device.type("IA");
+    device.type(keys::enter);
+    view_and_choose(test::numbered_lines(479), false);
+    std::string expected;
+    for (int k = 1; k <= 476; ++k) expected += "line " + std::to_string(k) + "\r\n";
+    EXPECT_EQ(printed(), expected);
+}
+
+TEST_F(PrintOrReturn, EmptyDocumentPrintsNothingButStillAsks) {
+    device.type("IA");
+    EXPECT_THROW(view_and_choose("", false), ScriptEnded);
+    EXPECT_EQ(row(17), final_prompt);
+    EXPECT_EQ(read_bytes(folder.path() + "/printer.out"), "");
+}
+
+TEST_F(PrintOrReturn, OtherKeysAreIgnoredWithoutASound) {
+    for (const Text& key : {Text("x"), Text("A"), Text("b"), Text(" "), keys::enter, keys::f(1), keys::esc}) device.type(key);
+    device.type("i");
+    for (const Text& key : {Text("r"), Text("R"), Text("I"), Text("x"), keys::enter, keys::down}) device.type(key);
+    EXPECT_THROW(view_and_choose(three, true), ScriptEnded);  // still at the box
+    EXPECT_TRUE(device.bells().empty());
+    EXPECT_EQ(row_text(console.screen(), 13, 20, 70), box[3]);
+    EXPECT_TRUE(logged_calls("C").empty());
+    EXPECT_FALSE(file_exists(folder.path() + "/printer.out"));
+}
+
+TEST_F(PrintOrReturn, WithoutResealNoCipherCommandRuns) {
+    const char* paths[][3] = {{"R", "", ""}, {"I", "B", ""}, {"I", "A", "\r"}};
+    for (const auto& path : paths) {
+        SCOPED_TRACE(std::string(path[0]) + path[1]);
+        for (const char* key : path)
+            if (*key) device.type(key);
+        view_and_choose(three, false);
+        expect_file_2_closed();
+        EXPECT_EQ(read_bytes("doc.dir"), three);
+        EXPECT_FALSE(file_exists("C.log"));
+        EXPECT_EQ(state.line_count, 0);
+    }
+}
+
+}  // namespace
+}  // namespace kelu

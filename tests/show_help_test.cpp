@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "console/install_layout.h"
+#include "console/keys.h"
+#include "main_screen/main_loop.h"
+#include "support/reading_fixture.h"
+#include "support/screen_probe.h"
+
+namespace kelu {
+namespace {
+
+using test::read_bytes;
+using test::row_text;
+using test::row_trimmed;
+
+// The lines of the shipped help.dir as a reader should see them: one a line,
+// without the double quotes that keep commas and indentation.
+std::vector<std::string> shipped_lines() {
+    std::vector<std::string> lines;
+    std::string bytes = read_bytes(share_dir() + "/help.dir");
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (line.size() >= 2 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
+        lines.push_back(line);
+        start = end + 2;
+    }
+    return lines;
+}
+
+class ShowHelp : public test::ReadingTest {
+protected:
+    ShowHelp() { test::write_recording_command("C"); }
+
+    // Runs the main screen until the script ends.
+    void run() { EXPECT_THROW(main_screen(console, state), ScriptEnded); }
+    void turn_all_pages() {
+        for (std::size_t k = 17; k <= shipped_lines().size(); k += 17) device.type(keys::enter);
+    }
+    std::string row(int r) { return row_trimmed(console.screen(), r); }
+
+    const std::string shipped = read_bytes(share_dir() + "/help.dir");
+};
+
+TEST_F(ShowHelp, ShippedHelpIsTwoToFourPagesOfWholeLines) {
+    std::vector<std::string> lines = shipped_lines();
+    EXPECT_GE(lines.size(), 17u);
+    EXPECT_LE(lines.size(), 67u);
+    for (const std::string& line : lines) {
+        EXPECT_LE(line.size(), 80u) << line;  // one row each, nothing wraps
+        EXPECT_EQ(line.find('"'), std::string::npos) << line;
+    }
+}
+
+TEST_F(ShowHelp, BothKeysShowTheFirstPageAtOnce) {
+    for (const char* key : {"?", "/"}) {
+        SCOPED_TRACE(key);
+        device.type(key);
+        run();  // ends at the first page prompt: nothing asked before it
+        const Screen& screen = console.screen();
+        EXPECT_EQ(row_text(screen, 2, 1, 12), "Página =  1 ");
+        EXPECT_EQ(row_text(screen, 2, 35, 42), "help.dir");
+        EXPECT_TRUE(test::cells_coloured(screen, 2, 35, 42, 4, 7));
+        EXPECT_EQ(row(21), "Pressione ENTER para continuar ...?");
+        EXPECT_EQ(state.open_name, "help");
+        console.close_file(2);
+    }
+}
+
+TEST_F(ShowHelp, ViewerShowsEveryLineOfTheShippedFileWhole) {
+    device.type("?");
+    turn_all_pages();
+    device.type("R");
+    run();
+    std::vector<std::string> lines = shipped_lines();
+    ASSERT_EQ(state.read_count, static_cast<long>(lines.size()));
+    for (std::size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(state.help_lines.get(static_cast<long>(k) + 1), lines[k]);
+}
+
+TEST_F(ShowHelp, HelpInTheCurrentFolderComesFirst) {
+    test::write_bytes("help.dir", "\"local, help\"\r\n");
+    device.type("?R");
+    run();
+    EXPECT_EQ(state.read_count, 1);
+    EXPECT_EQ(state.help_lines.get(1), "local, help");
+    EXPECT_EQ(read_bytes("help.dir"), "\"local, help\"\r\n");
+}
+
+TEST_F(ShowHelp, ChoiceLineComesUnderTheHelpTitle) {
+    device.type("?");
+    turn_all_pages();
+    run();
+    EXPECT_EQ(row_text(console.screen(), 2, 35, 42), "help.dir");
+    EXPECT_EQ(row_text(console.screen(), 20, 12, 67), " I - > Imprimir o documento        R - Retornar ao KELU.");
+}
+
+// Each way back: the next main screen's rows 24-25, and nothing done to help.dir.
+struct WayBack {
+    const char* keys;
+    int foreground;  // of rows 24 and 25 on the next main screen: the colours of its clear
+    int background;
+    bool prints;
+};
+
+class ShowHelpWayBack : public ShowHelp, public ::testing::WithParamInterface<WayBack> {};
+
+TEST_P(ShowHelpWayBack, LeavesHelpDirAndTheDocumentAlone) {
+    state.document_lines.set(1, "last document");
+    device.type("?");
+    turn_all_pages();
+    device.type(GetParam().keys);
+    run();
+    const Screen& screen = console.screen();
+    EXPECT_EQ(row_text(screen, 2, 35, 46), " Sem Título ");  // the main screen again
+    for (int r : {24, 25})
+        EXPECT_TRUE(test::cells_coloured(screen, r, 1, 80, GetParam().foreground, GetParam().background))
+            << test::colours_at(screen, r, 1);
+    EXPECT_EQ(read_bytes(share_dir() + "/help.dir"), shipped);
+    EXPECT_FALSE(test::file_exists("C.log"));
+    EXPECT_EQ(state.document_lines.get(1), "last document");
+    EXPECT_EQ(state.line_count, 0);
+    if (GetParam().prints) {
+        std::string expected;
+        for (const std::string& line : shipped_lines()) expected += line + "\r\n";
+        EXPECT_EQ(printed(), expected);
+    } else {
+        EXPECT_FALSE(test::file_exists(folder.path() + "/printer.out"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ShowHelpWayBack,
+                         ::testing::Values(WayBack{"R", 15, 0, false}, WayBack{"r", 15, 0, false},
+                                           WayBack{"IB", 15, 0, false}, WayBack{"ib", 15, 0, false},
+                                           WayBack{"IA\r", 4, 2, true}),
+                         [](const auto& info) { return test::key_name(info.param.keys); });
+
+}  // namespace
+}  // namespace kelu
