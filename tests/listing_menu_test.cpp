@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "listing/listing_menu.h"
+#include "main_screen/main_loop.h"
 #include "support/current_folder.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
@@ -123,6 +124,25 @@ TEST_F(ListingMenu, ChoiceThreeReturnsInWhiteOnBlack) {
     EXPECT_EQ(console.screen().foreground(), 15);
     EXPECT_EQ(console.screen().background(), 0);
     EXPECT_EQ(runs(folder, "list.log"), 1);
+}
+
+// From the open command's DIR answer, and back to the main screen with "3".
+TEST_F(ListingMenu, ReachedByDirAndLeftToTheMainScreen) {
+    device.type("A");
+    device.type("dir\r");
+    device.type("1");
+    device.type("3");
+    try {
+        run_kelu(console);
+    } catch (const ScriptEnded&) {
+    }
+    EXPECT_EQ(runs(folder, "list.log"), 1);
+    const Screen& screen = console.screen();
+    EXPECT_EQ(row_text(screen, 2, 35, 46), " Sem Título ");
+    // The main screen was cleared in 15 on 0, the colours the menu left.
+    EXPECT_TRUE(cells_coloured(screen, 24, 1, 80, 15, 0));
+    EXPECT_TRUE(cells_coloured(screen, 25, 1, 80, 15, 0));
+    EXPECT_EQ(colours_at(screen, 1, 80), "15 on 0");
 }
 
 // Without a list.bat of its own, the folder is listed by the one beside the program.

@@ -178,6 +178,16 @@ TEST_F(NewDocument, KeyAtTheFinalMessageGoesBackToTheMainScreen) {
     EXPECT_EQ(folder.read("doc.dir"), "SEALED\n");
 }
 
+TEST_F(NewDocument, OpenKeyAtTheFinalMessageStartsTheOpenCommandAtOnce) {
+    type_document("doc", {"*PH*"}, "x");
+    device.type("A");
+    EXPECT_EQ(run(), -1);  // waiting for the name to open
+    const Screen& screen = console.screen();
+    EXPECT_EQ(row_trimmed(screen, 5), "    Nome do arquivo à abrir (DIR para listar):");
+    EXPECT_EQ(colours_at(screen, 1, 17), "4 on 2");
+    EXPECT_EQ(row_text(screen, 2, 35, 46), " Sem Título ");
+}
+
 TEST_F(NewDocument, LinesScrollInsideRowsFourToTwentyFour) {
     device.type("N");
     device.type("rolo\r");
@@ -399,6 +409,31 @@ TEST(NewDocumentSealed, RealCipherSealsWhatWasTyped) {
     std::string d = std::string(KELU_BUILD_LIBEXEC_DIR) + "/D";
     ASSERT_EQ(std::system(("printf 'abre te' | " + d + " - real.dir back.txt").c_str()), 0);
     EXPECT_EQ(folder.read("back.txt"), plain);
+}
+
+// A view leaves page_count at its last page; the next document still takes 479 lines.
+TEST(NewDocumentSealed, LimitAfterAView) {
+    test::CurrentFolder folder;
+    setenv("KELU_KDF_OPSLIMIT", "1", 1);
+    setenv("KELU_KDF_MEMLIMIT", "8192", 1);
+    test::ScreenLogDevice device;
+    device.keep_screens = false;
+    Console console(device);
+    device.type("N");
+    device.type("um\ra\r*PH*\rpw\r");
+    device.type("A");  // at the final message: open it at once
+    device.type("um\rpw\r");
+    device.type("R");  // after its only page
+    device.type("N");
+    device.type("dois\r");
+    for (int i = 1; i <= 479; ++i) device.type("l" + std::to_string(i) + "\r");
+    device.type("pw\r");
+    EXPECT_THROW(run_kelu(console), ScriptEnded);
+
+    EXPECT_EQ(device.bells().size(), 1u);
+    std::string d = std::string(KELU_BUILD_LIBEXEC_DIR) + "/D";
+    ASSERT_EQ(std::system(("printf pw | " + d + " - dois.dir back.txt").c_str()), 0);
+    EXPECT_EQ(folder.read("back.txt"), quoted_lines(479));
 }
 
 }  // namespace
