@@ -1,0 +1,73 @@
+// The installed kelu in a real terminal: a detached tmux session on its own server,
+// 80 x 25, TERM=xterm-256color, in a fresh temporary folder. The test sends keys and
+// reads the pane back as cells with their colours.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelu::terminal_test {
+
+using namespace std::chrono_literals;
+
+// A guard against a hang only: the waits end as soon as what they wait for shows.
+constexpr std::chrono::milliseconds patience = 15s;
+
+// One cell as the pane shows it. Colours are the terminal's numbers 0-15, or -1 for
+// the terminal's default; a cell that was only erased (never written) reads as a
+// blank in the default colours.
+struct PaneCell {
+    char32_t ch = U' ';
+    int fg = -1;
+    int bg = -1;
+    bool bold = false;
+    bool blink = false;
+};
+
+class TmuxSession {
+public:
+    // Starts kelu; output_redirect is a shell redirection for its standard output
+    // (for instance "> out.txt"), empty for none.
+    explicit TmuxSession(const std::string& output_redirect = "");
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // Keys by tmux's names: "r", "C-c", "Enter", "F1".
+    void send_keys(const std::vector<std::string>& names);
+    void resize(int columns, int rows);
+
+    // The pane: 25 rows of 80 cells.
+    std::vector<std::vector<PaneCell>> cells();
+    // A row (1-25) as UTF-8 text, trailing blanks removed.
+    std::string row(int number);
+    // The pane's cursor, row and column from 1.
+    std::pair<int, int> cursor();
+
+    // Waits until the condition holds; false when patience runs out.
+    bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit = patience);
+    bool wait_for_text(int row, const std::string& text, std::chrono::milliseconds limit = patience);
+
+    // kelu's exit status once it has ended.
+    std::optional<int> status();
+    std::optional<int> wait_for_exit(std::chrono::milliseconds limit = patience);
+
+    // A file of the session's folder ("" if missing). The folder also holds the
+    // terminal's modes before and after kelu ran: "modes-before", "modes-after".
+    std::string file(const std::string& name) const;
+    const std::string& folder() const { return folder_; }
+
+private:
+    std::string tmux(const std::vector<std::string>& arguments);
+
+    std::string folder_;
+    std::string socket_;
+};
+
+// The PC colour (0-7) a terminal colour shows.
+int pc_colour(int terminal_colour);
+
+}  // namespace kelu::terminal_test
