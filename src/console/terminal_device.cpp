@@ -6,11 +6,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
 
 #include <curses.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -81,8 +79,10 @@ public:
         terminal_signals::uninstall();
     }
 
+    // After finish() the terminal is the shell's again: nothing more is drawn or read.
     void present(Screen& screen) override {
         int bells = screen.take_bells();
+        if (finished_) return;
         shown_ = screen;
         draw();
         for (; bells > 0; --bells) beep();
@@ -93,7 +93,7 @@ public:
         for (;;) {
             read_keys(arrivals);
             terminal_signals::Events events = take_events();
-            if (arrivals.pressed || events.brk || events.hangup || gone_) return arrivals;
+            if (arrivals.pressed || events.brk || events.hangup || gone_ || finished_) return arrivals;
             int timeout = -1;
             if (deadline) {
                 Millis left = *deadline - now();
@@ -121,8 +121,8 @@ public:
             Millis left = end - now();
             if (left <= Millis(0)) return arrivals;
             pollfd fds[2] = {{fd_, POLLIN, 0}, {terminal_signals::wake_fd(), POLLIN, 0}};
-            // A terminal that is gone is not waited on, only the time.
-            int count = gone_ ? 0 : 2;
+            // A terminal that is gone or given back is not waited on, only the time.
+            int count = gone_ || finished_ ? 0 : 2;
             if (poll(fds, static_cast<nfds_t>(count), static_cast<int>(left.count())) < 0 && errno != EINTR)
                 return arrivals;
             if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) lose_terminal();
@@ -168,7 +168,7 @@ public:
 private:
     terminal_signals::Events take_events() {
         terminal_signals::Events events = terminal_signals::take();
-        if (events.resize) resize();
+        if (events.resize && !finished_) resize();
         return events;
     }
 
@@ -178,7 +178,7 @@ private:
     }
 
     void read_keys(Arrivals& arrivals) {
-        if (gone_) return;
+        if (gone_ || finished_) return;
         std::vector<TerminalInput> input;
         wint_t ch;
         for (int got; (got = get_wch(&ch)) != ERR;) {

@@ -1,6 +1,5 @@
 #include "tmux_session.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -114,18 +113,13 @@ void apply_sgr(const std::string& parameters, PaneCell& look) {
     }
 }
 
-int session_number() {
-    static std::atomic<int> count{0};
-    return ++count;
-}
-
 }  // namespace
 
 TmuxSession::TmuxSession(const std::string& output_redirect) {
     std::string pattern = (fs::temp_directory_path() / "kelu-terminal-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
     folder_ = pattern;
-    socket_ = "kelu-test-" + std::to_string(getpid()) + "-" + std::to_string(session_number());
+    socket_ = folder_ + "/tmux.socket";  // a server of its own, gone with the folder
     std::ofstream(folder_ + "/tmux.conf") << "set -g status off\nset -g default-size 80x25\n";
 
     // The shell records the terminal's modes around the run and kelu's status, then
@@ -148,7 +142,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {"tmux", "-u", "-L", socket_, "-f", folder_ + "/tmux.conf"};
+    std::vector<std::string> argv = {"tmux", "-u", "-S", socket_, "-f", folder_ + "/tmux.conf"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return run(argv, folder_ + "/tmux.out");
 }

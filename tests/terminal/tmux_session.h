@@ -1,4 +1,4 @@
-// The installed kelu in a real terminal: a detached tmux session on its own server,
+// The installed kelu in a real terminal: a detached tmux session on a server of its own,
 // 80 x 25, TERM=xterm-256color, in a fresh temporary folder. The test sends keys and
 // reads the pane back as cells with their colours.
 #pragma once
