@@ -13,6 +13,7 @@
 
 #include "console/errno_errors.h"
 #include "console/error.h"
+#include "console/fault_hook.h"
 
 extern char** environ;
 
@@ -184,6 +185,7 @@ Printer::Printer(Setup setup) : impl_(std::make_unique<Impl>(std::move(setup))) 
 Printer::~Printer() { close(); }
 
 void Printer::print_line(const Text& text) {
+    fault_point(FaultPoint::print);
     SigpipeIgnored guard;
     if (!impl_->opened) impl_->open();
     for (char byte : text) impl_->send(byte);
