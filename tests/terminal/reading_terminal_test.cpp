@@ -2,6 +2,9 @@
 // document written, opened with its password and with a wrong one.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <thread>
+
 #include "tmux_session.h"
 
 namespace kelu::terminal_test {
@@ -83,6 +86,43 @@ TEST(RealTerminal, DocumentOpensWithItsPasswordAndNotWithAnother) {
     ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); }));
     EXPECT_EQ(kelu.file("doc.dir"), resealed);
     EXPECT_EQ(kelu.file("doc.tmp"), "");
+}
+
+// A kelu with nothing beside it: no help.dir in its share folder.
+class LoneProgram {
+public:
+    LoneProgram() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelu-lone-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        folder_ = pattern;
+        std::filesystem::create_directory(folder_ + "/bin");
+        std::filesystem::copy_file(KELU_STAGE_DIR "/bin/kelu", program());
+    }
+    ~LoneProgram() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::string program() const { return folder_ + "/bin/kelu"; }
+
+private:
+    std::string folder_;
+};
+
+TEST(RealTerminal, HelpMissingEverywhereEndsWithFileNotFound) {
+    LoneProgram lone;
+    TmuxSession kelu("", lone.program());
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); }));
+    kelu.send_keys({"?"});
+    ASSERT_TRUE(kelu.wait_for_text(8, "File not found in line No line number in module TALUNE   at address 0033:0005"))
+        << kelu.row(8);
+    ASSERT_TRUE(kelu.wait_for_text(10, "Hit any key to return to system"));
+    kelu.wait_until([&] {
+        kelu.send_keys({"x"});  // the closing prompt drops keys that come before its short delay
+        std::this_thread::sleep_for(150ms);
+        return kelu.status().has_value();
+    });
+    EXPECT_EQ(kelu.status(), 1);
+    EXPECT_FALSE(std::filesystem::exists(kelu.folder() + "/help.dir"));
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ void apply_sgr(const std::string& parameters, PaneCell& look) {
 
 }  // namespace
 
-TmuxSession::TmuxSession(const std::string& output_redirect) {
+TmuxSession::TmuxSession(const std::string& output_redirect, const std::string& program) {
     std::string pattern = (fs::temp_directory_path() / "kelu-terminal-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
     folder_ = pattern;
@@ -127,7 +127,7 @@ TmuxSession::TmuxSession(const std::string& output_redirect) {
     // Ctrl+C reaches the shell too: it must run on to record the end.
     std::string script = "trap : INT; stty -a > modes-before; "
                          "LC_ALL=C.UTF-8 TERM=xterm-256color KELU_KDF_OPSLIMIT=1 KELU_KDF_MEMLIMIT=8192 " +
-                         quoted(KELU_STAGE_DIR "/bin/kelu") + " " + output_redirect +
+                         quoted(program) + " " + output_redirect +
                          "; s=$?; stty -a > modes-after; echo $s > status.tmp; mv status.tmp status; exec sleep 100000";
     tmux({"new-session", "-d", "-s", "kelu", "-x", "80", "-y", "25", "-c", folder_, "sh", "-c", script});
 }

@@ -30,8 +30,8 @@ struct PaneCell {
 class TmuxSession {
 public:
     // Starts kelu; output_redirect is a shell redirection for its standard output
-    // (for instance "> out.txt"), empty for none.
-    explicit TmuxSession(const std::string& output_redirect = "");
+    // (for instance "> out.txt"), empty for none; program is the kelu to run.
+    explicit TmuxSession(const std::string& output_redirect = "", const std::string& program = KELU_STAGE_DIR "/bin/kelu");
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
