@@ -110,6 +110,10 @@ private:
     struct Unsealed {
         Text name;
         Secret password;
+        // Where it lies, and where the sealed form it was opened from is kept aside
+        // until it is sealed again (empty when that could not be kept).
+        std::string path;
+        std::string sealed_copy;
     };
     std::unique_ptr<Unsealed> unsealed_;
 };

@@ -1,0 +1,242 @@
+// The program on a small disk that fills up (a tmpfs of its own as the current folder):
+// writing ends with "Disk full", or with "Device I/O error" when C cannot write the
+// sealed form; opening ends so when D cannot write the plain form, and returning when C
+// cannot write the new sealed one. No document sealed before is lost or left deciphered
+// by any of it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted_device.h"
+#include "main_screen/main_loop.h"
+#include "support/reading_fixture.h"
+#include "support/screen_probe.h"
+#include "support/sealed_check.h"
+
+namespace kelu {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Holding;
+
+const std::string password = "senha";
+const std::string choice_line = " I - > Imprimir o documento        R - Retornar ao KELU.";
+
+// A tmpfs of a few pages mounted on a fresh folder, the current folder while it lives.
+class SmallDisk {
+public:
+    explicit SmallDisk(std::size_t bytes) {
+        std::string pattern = (fs::temp_directory_path() / "kelu-disk-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return;
+        path_ = pattern;
+        std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+        mounted_ = mount("kelu-test", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+        if (!mounted_) return;
+        previous_ = fs::current_path().string();
+        fs::current_path(path_);
+    }
+    ~SmallDisk() {
+        std::error_code ignored;
+        if (mounted_) {
+            fs::current_path(previous_, ignored);
+            umount2(path_.c_str(), MNT_DETACH);
+        }
+        if (!path_.empty()) fs::remove(path_, ignored);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& path() const { return path_; }
+
+    // Takes all the room left but about the given number of bytes, with a file "filler".
+    void fill(std::size_t leave = 0) const {
+        int fd = open("filler", O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        std::string block(4096, 'x');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        off_t size = lseek(fd, 0, SEEK_END);
+        off_t kept = size > static_cast<off_t>(leave) ? size - static_cast<off_t>(leave) : 0;
+        int cut = ftruncate(fd, kept);
+        close(fd);
+        ASSERT_EQ(cut, 0);
+    }
+
+private:
+    std::string path_;
+    std::string previous_;
+    bool mounted_ = false;
+};
+
+// A scripted device that runs an action once, the first time it shows a screen that
+// passes a test.
+class ActingDevice : public ScriptedDevice {
+public:
+    std::function<bool(const Screen&)> when;
+    std::function<void()> action;
+
+    void present(Screen& screen) override {
+        if (when && when(screen)) {
+            when = nullptr;
+            action();
+        }
+        ScriptedDevice::present(screen);
+    }
+};
+
+class FullDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
+        // Somewhere off the small disk for the printer and the checks by D.
+        std::string pattern = (fs::temp_directory_path() / "kelu-disk-work-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        work = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!work.empty()) fs::remove_all(work, ignored);
+    }
+
+    // A sealed document made by the real C, as the program would leave it.
+    void seal(const std::string& name, const std::string& plain) {
+        test::write_bytes(name + ".dir", plain);
+        ScriptedDevice quiet;
+        Console console(quiet);
+        Secret secret;
+        secret.assign(password);
+        console.seal_document(name, secret);
+        sealed_before[name] = test::read_bytes(name + ".dir");
+        plain_of[name] = plain;
+    }
+
+    // Runs the program until it ends or the script runs out; gives what it wrote plain
+    // (the fatal report goes there too).
+    std::string run(ScriptedDevice& device) {
+        Console console(device);
+        try {
+            run_kelu(console);
+        } catch (const ScriptEnded&) {
+        }
+        return device.plain();
+    }
+
+    // Every document sealed before the run lies there as it was, and nothing under a
+    // temporary name.
+    void expect_sealed_documents_kept(const std::string& except = "") {
+        for (const auto& [name, bytes] : sealed_before) {
+            if (name == except) continue;
+            SCOPED_TRACE(name);
+            EXPECT_EQ(test::read_bytes(name + ".dir"), bytes);
+            EXPECT_FALSE(test::file_exists(name + ".tmp"));
+        }
+    }
+
+    // Nothing but the documents and the filler: no temporary file, no plain copy.
+    static void expect_only_documents() {
+        for (const fs::directory_entry& entry : fs::directory_iterator("."))
+            EXPECT_TRUE(entry.path().filename() == "filler" || entry.path().extension() == ".dir") << entry.path();
+    }
+
+    Holding holding(const std::string& name) const {
+        return test::holding_of(name + ".dir", plain_of.at(name), password, work);
+    }
+
+    SmallDisk disk{256 * 1024};
+    test::EnvSetting kdf_ops{"KELU_KDF_OPSLIMIT", "1"};
+    test::EnvSetting kdf_memory{"KELU_KDF_MEMLIMIT", "8192"};
+    std::string work;
+    test::EnvSetting printer{"KELU_PRINTER", "/dev/null"};
+    ScriptedDevice device;
+    std::map<std::string, std::string> sealed_before;
+    std::map<std::string, std::string> plain_of;
+};
+
+std::string long_lines(int count) {
+    std::vector<std::string> lines;
+    for (int k = 0; k < count; ++k) lines.push_back(std::string(200, static_cast<char>('a' + k % 26)));
+    return test::quoted_lines(lines);
+}
+
+void type_document(ScriptedDevice& device, const std::string& name, int lines) {
+    device.type("N");
+    device.type(name + "\r");
+    for (int k = 0; k < lines; ++k) device.type(std::string(200, static_cast<char>('a' + k % 26)) + "\r");
+    device.type("*PH*\r");
+    device.type(password + "\r");
+}
+
+void type_open(ScriptedDevice& device, const std::string& name) {
+    device.type("A");
+    device.type(name + "\r");
+    device.type(password + "\r");
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(FullDisk, WritingThatFillsTheDiskEndsWithDiskFull) {
+    seal("keep", long_lines(3));
+    seal("old", long_lines(2));
+    disk.fill(8192);
+    // Written under the name of a sealed document: that one the user gave up.
+    type_document(device, "old", 100);
+    EXPECT_TRUE(contains(run(device), "Disk full"));
+    expect_sealed_documents_kept("old");
+    expect_only_documents();
+}
+
+TEST_F(FullDisk, WritingWhoseSealedFormHasNoRoomEndsWithDeviceIoError) {
+    seal("keep", long_lines(3));
+    const std::string typed = long_lines(20);
+    // Room for the plain form (4 KiB pages), none for the sealed one beside it.
+    disk.fill(typed.size() + 4096);
+    type_document(device, "new", 20);
+    EXPECT_TRUE(contains(run(device), "Device I/O error"));
+    expect_sealed_documents_kept();
+    // Never sealed, so left plain, but whole.
+    EXPECT_EQ(test::read_bytes("new.dir"), typed);
+    expect_only_documents();
+}
+
+TEST_F(FullDisk, OpeningWithoutRoomForThePlainFormEndsWithDeviceIoError) {
+    seal("keep", long_lines(3));
+    seal("doc", long_lines(20));
+    disk.fill();
+    type_open(device, "doc");
+    EXPECT_TRUE(contains(run(device), "Device I/O error"));
+    expect_sealed_documents_kept();
+    expect_only_documents();
+}
+
+TEST_F(FullDisk, ReturningWithoutRoomForTheNewSealedFormLeavesTheOldOne) {
+    seal("keep", long_lines(3));
+    seal("doc", long_lines(15));  // one page
+    for (const char* way : {"R", "IA"}) {
+        SCOPED_TRACE(way);
+        // The disk fills while the document is shown.
+        ActingDevice shown;
+        shown.when = [](const Screen& screen) { return test::row_text(screen, 20, 12, 67) == choice_line; };
+        shown.action = [this] { disk.fill(); };
+        type_open(shown, "doc");
+        shown.type(way);
+        std::string said = run(shown);
+        EXPECT_TRUE(contains(said, "Device I/O error")) << said;
+        EXPECT_EQ(holding("doc"), Holding::sealed) << test::holding_name(holding("doc"));
+        expect_sealed_documents_kept("doc");
+        expect_only_documents();
+        std::remove("filler");
+    }
+}
+
+}  // namespace
+}  // namespace kelu
