@@ -1,6 +1,6 @@
 // Damaged and odd files given to D and then, as the return path does, to C with the same
 // password: D never crashes or hangs, the file's bytes survive, and what D wrote reads item
-// by item to its end or to "Input past end of file".
+// by item, and shows in the viewer, to its end or to "Input past end of file".
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,13 +13,14 @@
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/error.h"
-#include "console/files.h"
-#include "console/text_store.h"
+#include "console/scripted_device.h"
+#include "reading/view_pages.h"
+#include "support/reading_fixture.h"
+#include "support/screen_probe.h"
 
 namespace kelu {
 namespace {
@@ -45,26 +46,10 @@ void set_field(std::string& sealed, std::size_t at, int bytes, std::uint64_t val
     for (int i = 0; i < bytes; ++i) sealed.at(at + i) = static_cast<char>(value >> (8 * i));
 }
 
-class BadFiles : public ::testing::Test {
+// The folder of the reading tests is the current directory, where the console finds documents.
+class BadFiles : public test::ReadingTest {
 protected:
-    // The folder is the current directory, where the file table finds documents.
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kbXXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
-        files_.emplace(store_, folder_.string());
-    }
-
-    void TearDown() override {
-        files_.reset();
-        fs::current_path(previous_);
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string path(const std::string& name) const { return folder.path() + "/" + name; }
 
     void put(const std::string& name, const std::string& bytes) const {
         std::ofstream(path(name), std::ios::binary) << bytes;
@@ -90,7 +75,7 @@ protected:
             int quiet = open("/dev/null", O_WRONLY);
             dup2(quiet, 1);
             dup2(quiet, 2);
-            if (chdir(folder_.c_str()) != 0) _exit(127);
+            if (chdir(folder.path().c_str()) != 0) _exit(127);
             setenv("KELU_KDF_OPSLIMIT", "1", 1);
             setenv("KELU_KDF_MEMLIMIT", "8192", 1);
             alarm(hang_seconds);  // survives the exec: a hang ends in SIGALRM
@@ -108,20 +93,37 @@ protected:
     // than bytes would never end.
     std::vector<Text> read_through(const std::string& name, std::size_t size) {
         std::vector<Text> items;
-        files_->open_for_reading(name, 2);
+        console.open_for_reading(name, 2);
         try {
-            while (!files_->at_end(2)) {
+            while (!console.at_end_of_file(2)) {
                 if (items.size() > size) {
                     ADD_FAILURE() << "more items than bytes";
                     break;
                 }
-                items.push_back(files_->read_item(2));
+                items.push_back(console.read_file_item(2));
             }
         } catch (const KeluError& error) {
-            EXPECT_EQ(error.number(), static_cast<int>(ErrorCode::input_past_end_of_file));
+            EXPECT_EQ(error.number(), static_cast<int>(ErrorCode::input_past_end_of_file)) << error.what();
         }
-        files_->close(2);
+        console.close_file(2);
         return items;
+    }
+
+    // Shows a file in the viewer with an Enter typed for each of its 29 pages at most.
+    void view(const std::string& name) {
+        state.open_name = name;
+        state.line_count = 0;
+        console.open_for_reading(name + ".dir", 2);
+        console.set_colors(15, 1);
+        device.type(std::string(29, '\r'));
+        try {
+            view_pages(console, state, state.document_lines);
+        } catch (const KeluError& error) {
+            EXPECT_EQ(error.number(), static_cast<int>(ErrorCode::input_past_end_of_file)) << error.what();
+        } catch (const ScriptEnded&) {
+            ADD_FAILURE() << "the viewer asked for more than 29 pages";
+        }
+        console.close_file(2);
     }
 
     std::string sealed_document() {
@@ -144,6 +146,10 @@ protected:
             EXPECT_EQ(get("bad.dir"), bad);
             read_through("bad.dir", bad.size());
         }
+        view("bad");
+        if (sealed_form) {
+            EXPECT_EQ(test::row_trimmed(console.screen(), 4), notice);
+        }
         fs::rename(path("bad.dir"), path("bad.tmp"));
         ASSERT_EQ(run("C", "bad.tmp", "bad.dir"), 0);
         if (sealed_form) {
@@ -154,9 +160,6 @@ protected:
         }
     }
 
-    fs::path folder_, previous_;
-    TextStore store_;
-    std::optional<FileTable> files_;
 };
 
 TEST_F(BadFiles, SealedFileCutAtEveryLength) {

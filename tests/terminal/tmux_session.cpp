@@ -1,6 +1,5 @@
 #include "tmux_session.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -114,18 +113,13 @@ void apply_sgr(const std::string& parameters, PaneCell& look) {
     }
 }
 
-int session_number() {
-    static std::atomic<int> count{0};
-    return ++count;
-}
-
 }  // namespace
 
-TmuxSession::TmuxSession(const std::string& output_redirect) {
+TmuxSession::TmuxSession(const std::string& output_redirect, const std::string& program) {
     std::string pattern = (fs::temp_directory_path() / "kelu-terminal-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
     folder_ = pattern;
-    socket_ = "kelu-test-" + std::to_string(getpid()) + "-" + std::to_string(session_number());
+    socket_ = folder_ + "/tmux.socket";  // a server of its own, gone with the folder
     std::ofstream(folder_ + "/tmux.conf") << "set -g status off\nset -g default-size 80x25\n";
 
     // The shell records the terminal's modes around the run and kelu's status, then
@@ -133,7 +127,7 @@ TmuxSession::TmuxSession(const std::string& output_redirect) {
     // Ctrl+C reaches the shell too: it must run on to record the end.
     std::string script = "trap : INT; stty -a > modes-before; "
                          "LC_ALL=C.UTF-8 TERM=xterm-256color KELU_KDF_OPSLIMIT=1 KELU_KDF_MEMLIMIT=8192 " +
-                         quoted(KELU_STAGE_DIR "/bin/kelu") + " " + output_redirect +
+                         quoted(program) + " " + output_redirect +
                          "; s=$?; stty -a > modes-after; echo $s > status.tmp; mv status.tmp status; exec sleep 100000";
     tmux({"new-session", "-d", "-s", "kelu", "-x", "80", "-y", "25", "-c", folder_, "sh", "-c", script});
 }
@@ -148,7 +142,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {"tmux", "-u", "-L", socket_, "-f", folder_ + "/tmux.conf"};
+    std::vector<std::string> argv = {"tmux", "-u", "-S", socket_, "-f", folder_ + "/tmux.conf"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     return run(argv, folder_ + "/tmux.out");
 }

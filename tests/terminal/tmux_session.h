@@ -1,4 +1,4 @@
-// The installed kelu in a real terminal: a detached tmux session on its own server,
+// The installed kelu in a real terminal: a detached tmux session on a server of its own,
 // 80 x 25, TERM=xterm-256color, in a fresh temporary folder. The test sends keys and
 // reads the pane back as cells with their colours.
 #pragma once
@@ -30,8 +30,8 @@ struct PaneCell {
 class TmuxSession {
 public:
     // Starts kelu; output_redirect is a shell redirection for its standard output
-    // (for instance "> out.txt"), empty for none.
-    explicit TmuxSession(const std::string& output_redirect = "");
+    // (for instance "> out.txt"), empty for none; program is the kelu to run.
+    explicit TmuxSession(const std::string& output_redirect = "", const std::string& program = KELU_STAGE_DIR "/bin/kelu");
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
