@@ -4,19 +4,15 @@
 // step checks the screen's text and colours; each flow ends with the files on disk.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "tmux_session.h"
 
@@ -33,7 +29,6 @@ const std::string magic = "KELUSEAL";
 const std::string page_prompt = "Pressione ENTER para continuar ...? ";
 const std::string choice_line = " I - > Imprimir o documento        R - Retornar ao KELU.";
 const std::string wrong_password_notice = "Senha errada ou documento danificado: o documento continua cifrado.";
-constexpr int hotkey_columns[] = {3, 17, 33, 54, 74};
 
 // The files the harness keeps in a session's folder, beside kelu's own.
 const std::set<std::string> harness_files = {"tmux.conf",    "tmux.out",   "tmux.socket", "modes-before",
@@ -63,8 +58,12 @@ std::string to_cp437(const std::string& text) {
                 found = true;
                 break;
             }
-        if (!found) ADD_FAILURE() << "no code page 437 letter in the table for " << text.substr(i, 2);
-        if (!found) ++i;
+        if (!found) {
+            unsigned char lead = static_cast<unsigned char>(text[i]);
+            std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+            ADD_FAILURE() << "no code page 437 letter in the table for " << text.substr(i, length);
+            i += length;
+        }
     }
     return out;
 }
@@ -300,6 +299,7 @@ void open_with_password(TmuxSession& kelu, const std::string& name, const std::s
     kelu.type_text(name);
     kelu.send_keys({"Enter"});
     ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 6, "Digite a senha:"); })) << kelu.row(6);
+    EXPECT_EQ(kelu.cursor(), std::make_pair(6, 17));
     kelu.type_text(password);
     kelu.send_keys({"Enter"});
 }
@@ -315,6 +315,11 @@ void leave(TmuxSession& kelu, const std::string& key) {
     kelu.send_keys({"x"});
     EXPECT_EQ(kelu.wait_for_exit(), 0);
     EXPECT_EQ(kelu.file("modes-after"), kelu.file("modes-before"));
+    // The last screen stays: cleared in yellow on blue, the cursor at its top left.
+    pane = kelu.cells();
+    for (int row = 1; row <= 25; ++row) expect_background(pane, row, 1, 80, 1);
+    expect_empty_rows(pane, 1, 25);
+    EXPECT_EQ(kelu.cursor(), std::make_pair(1, 1));
 }
 
 // ---- the flows -----------------------------------------------------------------------
