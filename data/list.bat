@@ -15,6 +15,8 @@ for f in *; do
     esac
 done
 
+# The rows below the cursor are cleared first: the menu's lower rows are there.
+printf '\033[J'
 printf ' Documentos nesta pasta: %.54s\n' "$(clean "$(pwd)")"
 if [ "$total" -eq 0 ]; then
     printf '   Nenhum documento (*.dir) encontrado.\n'

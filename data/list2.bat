@@ -68,6 +68,7 @@ more() {
     return 0
 }
 
+printf '\033[J'  # the menu's lower rows go
 printf ' Procurando documentos (*.dir) em todos os discos. Aguarde...\n'
 total=0
 count=0

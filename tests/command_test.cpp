@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "support/expect_error.h"
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/scripted_device.h"
@@ -13,6 +14,8 @@
 
 namespace kelu {
 namespace {
+
+using test::error_of;
 
 namespace fs = std::filesystem;
 using test::cells_coloured;
@@ -42,15 +45,6 @@ protected:
     }
     void script(const std::string& name, const std::string& body) { file(name, "#!/bin/sh\n" + body + "\n", fs::perms(0755)); }
 
-    // The error number a failing call ends with; 0 when it succeeds.
-    static int error_of(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const KeluError& error) {
-            return error.number();
-        }
-        return 0;
-    }
 
     fs::path folder_;
     fs::path previous_;

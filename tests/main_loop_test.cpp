@@ -8,6 +8,7 @@
 #include "console/scripted_device.h"
 #include "main_screen/frame.h"
 #include "main_screen/main_loop.h"
+#include "support/screen_log_device.h"
 #include "support/screen_probe.h"
 
 namespace kelu {
@@ -18,17 +19,9 @@ using test::colours_at;
 using test::row_text;
 using test::row_trimmed;
 
-// Keeps a copy of every screen the program showed the user.
-struct RecordingDevice : ScriptedDevice {
-    std::vector<Screen> shown;
-    void present(Screen& screen) override {
-        shown.push_back(screen);
-        ScriptedDevice::present(screen);
-    }
-};
 
 struct MainLoopTest : ::testing::Test {
-    RecordingDevice device;
+    test::ScreenLogDevice device;
     Console console{device};
     const Screen& screen = console.screen();
 
@@ -81,7 +74,7 @@ TEST_F(MainLoopTest, OtherKeysAreDroppedWithoutASign) {
 
 TEST_F(MainLoopTest, LeavingShowsTheFarewellForThreeSeconds) {
     for (const char* key : {"R", "r"}) {
-        RecordingDevice leaving;
+        test::ScreenLogDevice leaving;
         Console leaving_console(leaving);
         leaving.type(key);
         EXPECT_EQ(run_kelu(leaving_console), 0);

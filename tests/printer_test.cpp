@@ -156,6 +156,26 @@ TEST_F(PrinterTest, DeviceErrors) {
     expect_error(ErrorCode::out_of_paper, [&] { full.print_line("x"); });
     Printer missing(Printer::Setup{(folder_ / "no" / "device").string()});
     expect_error(ErrorCode::device_unavailable, [&] { missing.print_line("x"); });
+    // A FIFO that nobody reads is a printer that is off: not waited for.
+    ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+    Printer unread(Printer::Setup{(folder_ / "fifo").string()});
+    expect_error(ErrorCode::device_unavailable, [&] { unread.print_line("x"); });
+}
+
+TEST_F(PrinterTest, ABreakEndsTheWaitForAPrinterThatTakesNothing) {
+    setenv("KELU_PRINTER", "|exec sleep 1", 1);
+    ScriptedDevice device;
+    Console console(device);
+    unsetenv("KELU_PRINTER");
+    device.request_break();
+    console.pause(0);
+    try {
+        // Far more than the pipe holds.
+        for (int i = 0; i < 2000; ++i) console.print_line(std::string(79, 'x'));
+        ADD_FAILURE() << "the printer took everything";
+    } catch (const KeluError& error) {
+        EXPECT_TRUE(error.is_break()) << error.what();
+    }
 }
 
 }  // namespace

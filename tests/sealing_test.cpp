@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "support/expect_error.h"
 #include "console/console.h"
 #include "console/scripted_device.h"
 
 namespace kelu {
 namespace {
+
+using test::error_of;
 
 namespace fs = std::filesystem;
 
@@ -83,15 +86,6 @@ protected:
 
     std::vector<std::string> runs() const { return read_lines(folder_ / "runs.log"); }
 
-    // The error number the call ends the run with, or 0.
-    static int error_of(const std::function<void()>& call) {
-        try {
-            call();
-        } catch (const KeluError& error) {
-            return error.number();
-        }
-        return 0;
-    }
 
     // The file an argument of a command names.
     fs::path named(const std::string& argument) const { return fs::weakly_canonical(folder_ / argument); }

@@ -94,16 +94,32 @@ bool is_batch_file(const std::string& path) {
     return path.size() >= 4 && fold(path.substr(path.size() - 4)) == ".BAT";
 }
 
-std::optional<FoundCommand> find_command(const std::string& name) {
+namespace {
+
+// The folders in order, then PATH; a name with a slash is taken as it stands.
+std::optional<FoundCommand> find_in(const std::vector<std::string>& folders, const std::string& name) {
     if (name.empty()) return std::nullopt;
     if (name.find('/') != std::string::npos) {
         if (runnable(name)) return FoundCommand{name, false};
         return std::nullopt;
     }
-    for (const std::string& folder : {std::string("."), libexec_dir(), share_dir()})
+    for (const std::string& folder : folders)
         if (std::optional<std::string> found = find_in_folder(folder, name)) return FoundCommand{*found, false};
     if (std::optional<std::string> found = find_on_path(name)) return FoundCommand{*found, true};
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FoundCommand> find_command(const std::string& name) {
+    return find_in({".", libexec_dir(), share_dir()}, name);
+}
+
+std::optional<FoundCommand> find_program(const std::string& name) {
+    std::vector<std::string> folders;
+    if (const char* cipher_dir = std::getenv("KELU_CIPHER_DIR"); cipher_dir && *cipher_dir) folders.push_back(cipher_dir);
+    for (std::string folder : {libexec_dir(), std::string("."), share_dir()}) folders.push_back(std::move(folder));
+    return find_in(folders, name);
 }
 
 CommandLine interpreter_command(const Text& command_text) {
@@ -128,7 +144,7 @@ CommandLine interpreter_command(const Text& command_text) {
 }
 
 std::optional<CommandLine> program_command(const Text& program, const std::vector<Text>& arguments) {
-    std::optional<FoundCommand> found = find_command(cp437_to_utf8(program));
+    std::optional<FoundCommand> found = find_program(cp437_to_utf8(program));
     if (!found) return std::nullopt;
     CommandLine line;
     if (is_batch_file(found->path)) {

@@ -1,6 +1,7 @@
 // Finding the program a command names, and the command line that starts it: the
 // current directory first (whatever the case of a-z), then beside this program,
-// then PATH; a batch file runs under the command interpreter.
+// then PATH; a batch file runs under the command interpreter. Programs started
+// directly are looked for beside this program first.
 #pragma once
 
 #include <optional>
@@ -26,6 +27,12 @@ struct FoundCommand {
     bool on_path = false;  // found through PATH, as the interpreter finds it too
 };
 std::optional<FoundCommand> find_command(const std::string& name);
+
+// Where a program started directly is found. These are the cipher commands, which
+// get the password: the folder KELU_CIPHER_DIR names (if set) and the folder beside
+// this program come before the current directory, so that a file planted among the
+// documents cannot receive it.
+std::optional<FoundCommand> find_program(const std::string& name);
 
 bool is_batch_file(const std::string& path);
 

@@ -23,7 +23,9 @@ Console::Console(Device& device, std::size_t string_space)
     : device_(device),
       store_(string_space),
       files_(std::make_unique<FileTable>(store_)),
-      printer_(std::make_unique<Printer>()) {}
+      printer_(std::make_unique<Printer>()) {
+    printer_->stop_waiting_when([this] { return device_.break_requested() || device_.hangup_requested(); });
+}
 
 Console::~Console() = default;
 

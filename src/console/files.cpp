@@ -13,6 +13,7 @@
 #include "console/disk_names.h"
 #include "console/errno_errors.h"
 #include "console/error.h"
+#include "console/fault_hook.h"
 #include "console/item_reader.h"
 #include "console/names.h"
 
@@ -113,6 +114,7 @@ struct FileTable::Impl {
             if (ftruncate(file.fd, 0) != 0 && errno != EINVAL) fail(file_error(FileAction::transfer, errno, false));
             file.not_yet_emptied = false;
         }
+        fault_point(FaultPoint::write);
         std::size_t done = 0;
         while (done < file.buffer.size()) {
             ssize_t count = ::write(file.fd, file.buffer.data() + done, file.buffer.size() - done);
@@ -133,6 +135,7 @@ struct FileTable::Impl {
         OpenFile& file = *files[static_cast<std::size_t>(number)];
         if (file.writing && (file.not_yet_emptied || !file.buffer.empty())) transfer(file);
         std::unique_ptr<OpenFile> closing = std::move(files[static_cast<std::size_t>(number)]);
+        fault_point(FaultPoint::close);
         if (::close(closing->fd) != 0 && errno != EINTR) fail(file_error(FileAction::transfer, errno, false));
     }
 
@@ -149,6 +152,7 @@ void FileTable::open_for_writing(const Text& name, int number) {
     ResolvedName resolved = resolve(name, Wildcards::refused);
     impl_->check_not_open(resolved.full);
     std::string path = kelu::disk_path(resolved);
+    fault_point(FaultPoint::open);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) fail_on(FileAction::open_for_writing, errno, path);
     auto file = std::make_unique<OpenFile>();
@@ -163,6 +167,7 @@ void FileTable::open_for_reading(const Text& name, int number) {
     impl_->check_number_free(number);
     ResolvedName resolved = resolve(name, Wildcards::refused);
     std::string path = kelu::disk_path(resolved);
+    fault_point(FaultPoint::open);
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0 && errno == ENOENT && resolved.bare && !impl_->companion_dir.empty()) {
         ResolvedName companion = resolved;
@@ -241,6 +246,7 @@ void FileTable::rename(const Text& old_name, const Text& new_name) {
     if (lstat(from_path.c_str(), &info) != 0) fail_on(FileAction::rename, errno, from_path);
     if (!parent_is_directory(to_path)) fail(ErrorCode::path_not_found);
     // Linux would replace a file under the new name; the rules refuse that.
+    fault_point(FaultPoint::rename);
     int result = renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE);
     if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
         if (lstat(to_path.c_str(), &info) == 0) fail(ErrorCode::file_already_exists);
@@ -259,6 +265,7 @@ void FileTable::remove(const Text& name) {
     impl_->check_not_open(resolved.full);
     if (resolved.wildcard) fail(ErrorCode::file_not_found);
     std::string path = kelu::disk_path(resolved);
+    fault_point(FaultPoint::remove);
     if (unlink(path.c_str()) != 0) fail_on(FileAction::remove, errno, path);
     sync_folder(parent_folder(path));
 }

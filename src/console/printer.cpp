@@ -1,9 +1,11 @@
 #include "console/printer.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 
 #include "console/errno_errors.h"
 #include "console/error.h"
+#include "console/fault_hook.h"
 
 extern char** environ;
 
@@ -42,6 +45,24 @@ private:
     struct sigaction previous_ {};
 };
 
+// Waits until fd has one of the events, or the run is to end (false). The signals that
+// end the run are held back except inside ppoll, so that none slips in between the
+// look at the flag and the wait.
+bool wait_ready(int fd, short events, const std::function<bool()>& run_ending) {
+    sigset_t ending, previous;
+    sigemptyset(&ending);
+    for (int signal_number : {SIGINT, SIGHUP, SIGTERM, SIGQUIT}) sigaddset(&ending, signal_number);
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    bool ready = false;
+    while (!ready && !(run_ending && run_ending())) {
+        pollfd watched{fd, events, 0};
+        // An error other than a signal is left for the next call on fd to report.
+        ready = ppoll(&watched, 1, nullptr, &previous) != 0 && errno != EINTR;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return ready;
+}
+
 std::string find_on_path(const std::string& program, const std::string& search_path) {
     std::size_t from = 0;
     for (;;) {
@@ -67,6 +88,7 @@ Printer::Setup Printer::Setup::from_environment() {
 
 struct Printer::Impl {
     Setup setup;
+    std::function<bool()> run_ending;
     bool opened = false;
     // A device or file stays open; a command is started anew for each job.
     std::vector<std::string> command;
@@ -91,7 +113,11 @@ struct Printer::Impl {
             command = {spooler};
         }
         if (command.empty()) {
-            fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+            // A FIFO without a reader is a printer that is off, not one to wait for.
+            struct stat info;
+            int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
+            if (stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) flags |= O_NONBLOCK;
+            fd = ::open(path.c_str(), flags, 0600);
             if (fd < 0) fail(printer_error(errno));
         }
         opened = true;
@@ -128,10 +154,12 @@ struct Printer::Impl {
             fail(ErrorCode::device_unavailable);
         }
         fd = ends[1];
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         job = pid;
     }
 
-    // Closes the job's pipe and waits for its command; false when it failed.
+    // Closes the job's pipe and waits for its command; false when it failed. When the
+    // run is to end, the command has all its bytes and is left to finish alone.
     bool finish_job() {
         if (job < 0) return true;
         ::close(fd);
@@ -139,6 +167,12 @@ struct Printer::Impl {
         int status = 0;
         pid_t pid = job;
         job = -1;
+        int ended = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+        if (ended >= 0) {
+            bool waited = wait_ready(ended, POLLIN, run_ending);
+            ::close(ended);
+            if (!waited) return true;
+        }
         while (waitpid(pid, &status, 0) < 0)
             if (errno != EINTR) return false;
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -150,6 +184,10 @@ struct Printer::Impl {
             ssize_t count = ::write(fd, &byte, 1);
             if (count == 1) return;
             if (count < 0 && errno == EINTR) continue;
+            if (count < 0 && errno == EAGAIN) {
+                if (!wait_ready(fd, POLLOUT, run_ending)) throw KeluError::break_request(current_place());
+                continue;
+            }
             int error_number = count < 0 ? errno : EIO;
             if (!command.empty()) {
                 finish_job();
@@ -183,7 +221,10 @@ Printer::Printer(Setup setup) : impl_(std::make_unique<Impl>(std::move(setup))) 
 
 Printer::~Printer() { close(); }
 
+void Printer::stop_waiting_when(std::function<bool()> run_ending) { impl_->run_ending = std::move(run_ending); }
+
 void Printer::print_line(const Text& text) {
+    fault_point(FaultPoint::print);
     SigpipeIgnored guard;
     if (!impl_->opened) impl_->open();
     for (char byte : text) impl_->send(byte);

@@ -4,6 +4,7 @@
 // Unset: /dev/lp0 if it exists, else the lp spooler on PATH.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,9 +25,14 @@ public:
     explicit Printer(Setup setup);
     ~Printer();
 
+    // What tells the printer that the run is to end (a break or a hang-up): a printer
+    // that does not take the bytes, or a job that does not finish, is then no longer
+    // waited for. A line cut short so ends the run as a break.
+    void stop_waiting_when(std::function<bool()> run_ending);
+
     void print_line(const Text& text);
     // A printer command gets each printed document as one job: its pipe is closed here
-    // and the command waited for.
+    // and the command waited for (unless the run is to end: the job then finishes alone).
     void end_job();
     void close() noexcept;
 

@@ -15,6 +15,7 @@
 #include <cerrno>
 
 #include "console/error.h"
+#include "console/fault_hook.h"
 
 extern char** environ;
 
@@ -143,6 +144,7 @@ PtyProcess::PtyProcess(const std::string& path, const std::vector<std::string>& 
     UniqueFd report_read(report[0]);
     UniqueFd report_write(report[1]);
 
+    fault_point(FaultPoint::command);
     pid_t pid = fork();
     if (pid < 0) start_failed(errno);
     if (pid == 0)

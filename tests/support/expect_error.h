@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "console/error.h"
 
 #define EXPECT_KELU_ERROR(statement, code)                                         \
@@ -14,3 +16,17 @@
             EXPECT_EQ(error.number(), static_cast<int>(code)) << error.what();     \
         }                                                                          \
     } while (false)
+
+namespace kelu::test {
+
+// The error number a call ends the run with; 0 when it succeeds.
+inline int error_of(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const KeluError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+}  // namespace kelu::test

@@ -115,7 +115,8 @@ void apply_sgr(const std::string& parameters, PaneCell& look) {
 
 }  // namespace
 
-TmuxSession::TmuxSession(const std::string& output_redirect) : TmuxSession(SessionSetup{.output_redirect = output_redirect}) {}
+TmuxSession::TmuxSession(const std::string& output_redirect, const std::string& program)
+    : TmuxSession(SessionSetup{.output_redirect = output_redirect, .program = program}) {}
 
 TmuxSession::TmuxSession(const SessionSetup& setup) {
     std::string pattern = (fs::temp_directory_path() / "kelu-terminal-XXXXXX").string();
@@ -131,7 +132,7 @@ TmuxSession::TmuxSession(const SessionSetup& setup) {
     // The shell records the terminal's modes around the run and kelu's status, then
     // keeps the pane open so that the last screen can be read.
     // Ctrl+C reaches the shell too: it must run on to record the end.
-    std::string script = "trap : INT; stty -a > modes-before; " + settings + quoted(KELU_STAGE_DIR "/bin/kelu") + " " +
+    std::string script = "trap : INT; stty -a > modes-before; " + settings + quoted(setup.program) + " " +
                          setup.output_redirect +
                          "; s=$?; stty -a > modes-after; echo $s > status.tmp; mv status.tmp status; exec sleep 100000";
     tmux({"new-session", "-d", "-s", "kelu", "-x", "80", "-y", "25", "-c", folder_, "sh", "-c", script});

@@ -35,13 +35,15 @@ struct SessionSetup {
     std::vector<std::pair<std::string, std::string>> environment = {};
     // Files laid in the folder before kelu starts, name and bytes.
     std::vector<std::pair<std::string, std::string>> files = {};
+    // The kelu to run.
+    std::string program = KELU_STAGE_DIR "/bin/kelu";
 };
 
 class TmuxSession {
 public:
     // Starts kelu; output_redirect is a shell redirection for its standard output
-    // (for instance "> out.txt"), empty for none.
-    explicit TmuxSession(const std::string& output_redirect = "");
+    // (for instance "> out.txt"), empty for none; program is the kelu to run.
+    explicit TmuxSession(const std::string& output_redirect = "", const std::string& program = KELU_STAGE_DIR "/bin/kelu");
     explicit TmuxSession(const SessionSetup& setup);
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "console/fault_hook.h"
+
 namespace kelu::cipher {
 
 namespace {
@@ -91,10 +93,12 @@ bool write_atomically(const char* path, ByteView bytes) {
     {
         SignalsHeld held;
         std::memcpy(temporary, pattern.c_str(), pattern.size() + 1);
+        fault_point(FaultPoint::open);
         fd = mkostemp(temporary, O_CLOEXEC);
         if (fd < 0) return false;
         temporary_exists = 1;
     }
+    fault_point(FaultPoint::write);
     bool done = fchmod(fd, 0600) == 0 && write_all(fd, bytes) && fsync(fd) == 0;
     int error = errno;
     if (close(fd) != 0 && done) {
@@ -103,6 +107,7 @@ bool write_atomically(const char* path, ByteView bytes) {
     }
     {
         SignalsHeld held;
+        if (done) fault_point(FaultPoint::rename);
         if (done && rename(temporary, path) != 0) {
             done = false;
             error = errno;

@@ -6,9 +6,12 @@
 
 #include <cerrno>
 
+#include "console/fault_hook.h"
+
 namespace kelu::cipher {
 
 bool read_whole_file(const char* path, Bytes& bytes) {
+    fault_point(FaultPoint::open);
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info{};

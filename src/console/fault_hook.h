@@ -1,0 +1,26 @@
+// A test aid for crashes at every step. With KELU_FAULT_KILL_AT=N set, the Nth file
+// operation (an open, a write of a buffer, a close, a rename, a delete, a command
+// start, a printed line) kills the process with SIGKILL before it is done. With
+// KELU_FAULT_COUNTER naming a file, every process that has the setting (the program
+// and the cipher commands it starts) counts in that file, one byte an operation, the
+// byte naming its kind; N = 0 only counts. Unset, an operation costs one test.
+#pragma once
+
+namespace kelu {
+
+enum class FaultPoint : char {
+    open = 'o',
+    write = 'w',
+    close = 'c',
+    rename = 'r',
+    remove = 'd',
+    command = 's',
+    print = 'p',
+};
+
+void fault_point(FaultPoint point);
+
+// Reads the setting again, for a process forked after its first operation.
+void read_fault_setting();
+
+}  // namespace kelu

@@ -1,0 +1,187 @@
+// The life of one document (write it, open it and return, open it and print it) with
+// the process killed by SIGKILL at each file operation in turn, the cipher commands'
+// own included: after every kill the document is still whole on disk, plain or sealed,
+// under its own name or the temporary one. Only while it is first typed may less of it
+// be there, and then only its first bytes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/fault_hook.h"
+#include "console/scripted_device.h"
+#include "main_screen/main_loop.h"
+#include "support/current_folder.h"
+#include "support/sealed_check.h"
+
+namespace kelu {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Holding;
+
+const std::string password = "duas senhas";
+
+// Three lines of 200 characters: the 512-byte buffer goes to the disk once before the
+// close, so that a kill can leave half the document written.
+std::vector<std::string> typed_lines() {
+    std::vector<std::string> lines;
+    for (char mark : {'a', 'b', 'c'}) lines.push_back("linha " + std::string(194, mark));
+    return lines;
+}
+
+std::string plain_form() {
+    std::string plain;
+    for (const std::string& line : typed_lines()) plain += "\"" + line + "\"\r\n";
+    return plain;
+}
+
+// The whole flow, as the user types it.
+void script(ScriptedDevice& device) {
+    device.type("N");
+    device.type("doc\r");
+    for (const std::string& line : typed_lines()) device.type(line + "\r");
+    device.type("*PH*\r");
+    device.type(password + "\r");
+    device.type("A");  // ends the final pause and opens
+    device.type("doc\r");
+    device.type(password + "\r");
+    device.type("R");
+    device.type("A");
+    device.type("doc\r");
+    device.type(password + "\r");
+    device.type("I");
+    device.type("A");
+    device.type("\r");
+}
+
+// Starts one run of the flow in a child process, in a folder of its own; kill_at 0
+// only counts. The child ends with the program's exit status, or 0 when the script ran
+// out with the program waiting for the next key.
+pid_t start_flow(const fs::path& folder, long kill_at) {
+    fs::create_directory(folder);
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    alarm(60);  // a hung run ends the child, not the test
+    if (chdir(folder.c_str()) != 0) _exit(100);
+    setenv("KELU_FAULT_KILL_AT", std::to_string(kill_at).c_str(), 1);
+    setenv("KELU_FAULT_COUNTER", (folder.string() + ".ops").c_str(), 1);
+    setenv("KELU_PRINTER", (folder.string() + ".printer").c_str(), 1);
+    read_fault_setting();
+    int status = 101;
+    try {
+        ScriptedDevice device;
+        script(device);
+        Console console(device);
+        status = run_kelu(console);
+    } catch (const ScriptEnded&) {
+        status = 0;
+    } catch (...) {
+    }
+    _exit(status);
+}
+
+int wait_for(pid_t pid) {
+    int status = -1;
+    if (pid > 0) waitpid(pid, &status, 0);
+    return status;
+}
+
+std::string operations_of(const fs::path& folder) {
+    return test::file_bytes(folder.string() + ".ops").value_or("");
+}
+
+class CrashAtEveryStep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("KELU_KDF_OPSLIMIT", "1", 1);
+        setenv("KELU_KDF_MEMLIMIT", "8192", 1);
+    }
+    void TearDown() override {
+        unsetenv("KELU_KDF_OPSLIMIT");
+        unsetenv("KELU_KDF_MEMLIMIT");
+    }
+
+    fs::path run_folder(std::size_t kill_at) const { return fs::path(top.path()) / ("run" + std::to_string(kill_at)); }
+
+    // What doc.dir and doc.tmp hold after a run, with the run's description.
+    struct Outcome {
+        Holding document;
+        Holding temporary;
+        std::string described;
+    };
+    Outcome look(const fs::path& folder) const {
+        Outcome outcome;
+        outcome.document = test::holding_of((folder / "doc.dir").string(), plain, password, top.path());
+        outcome.temporary = test::holding_of((folder / "doc.tmp").string(), plain, password, top.path());
+        outcome.described = std::string("doc.dir ") + test::holding_name(outcome.document) + ", doc.tmp " +
+                            test::holding_name(outcome.temporary);
+        return outcome;
+    }
+
+    test::CurrentFolder top;
+    const std::string plain = plain_form();
+};
+
+bool whole(Holding holding) { return holding == Holding::plain || holding == Holding::sealed; }
+
+TEST_F(CrashAtEveryStep, DocumentSurvivesAKillAtEveryFileOperation) {
+    // The run without a kill: its operations, and the document sealed at the end.
+    fs::path counted = run_folder(0);
+    int status = wait_for(start_flow(counted, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string operations = operations_of(counted);
+    Outcome end = look(counted);
+    ASSERT_EQ(end.document, Holding::sealed) << end.described;
+    ASSERT_EQ(end.temporary, Holding::absent);
+    // Each kind is met: opens, writes, closes, renames, deletes, commands, printed lines.
+    for (char kind : std::string("owcrdsp"))
+        ASSERT_NE(operations.find(kind), std::string::npos) << kind << " in " << operations;
+
+    // Until file 1 is closed the document is still being typed.
+    const std::size_t typed_until = operations.find('c') + 1;
+
+    // All the kills at once, each in its own folder.
+    const std::size_t count = operations.size();
+    std::vector<pid_t> children;
+    for (std::size_t n = 1; n <= count; ++n) children.push_back(start_flow(run_folder(n), static_cast<long>(n)));
+    std::vector<int> statuses;
+    for (pid_t child : children) statuses.push_back(wait_for(child));
+
+    for (std::size_t n = 1; n <= count; ++n) {
+        SCOPED_TRACE("killed at operation " + std::to_string(n) + " ('" + operations[n - 1] + "') of " + operations);
+        const int child = statuses[n - 1];
+        const std::string done = operations_of(run_folder(n));
+        // The same operations led up to the kill.
+        EXPECT_EQ(done.substr(0, n), operations.substr(0, n));
+        if (WIFSIGNALED(child)) {
+            EXPECT_EQ(WTERMSIG(child), SIGKILL);
+            EXPECT_EQ(done.size(), n);
+        } else {
+            // A cipher command was killed: the program saw it fail, and said so.
+            EXPECT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 1) << "status " << child;
+        }
+
+        Outcome after = look(run_folder(n));
+        if (n <= typed_until) {
+            for (Holding holding : {after.document, after.temporary})
+                EXPECT_TRUE(holding == Holding::absent || holding == Holding::plain ||
+                            holding == Holding::plain_beginning)
+                    << after.described;
+        } else {
+            EXPECT_TRUE(whole(after.document) || whole(after.temporary)) << after.described;
+            for (Holding holding : {after.document, after.temporary})
+                EXPECT_TRUE(holding == Holding::absent || whole(holding)) << after.described;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kelu

@@ -1,0 +1,27 @@
+// Looking at a document file after a fault: its bytes, and its plain form by the real D.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kelu::test {
+
+std::optional<std::string> file_bytes(const std::string& path);
+
+// What the real D makes of a copy of the file (its cipher cost from the environment),
+// done in the folder work; nothing when D fails.
+std::optional<std::string> deciphered(const std::string& path, const std::string& password, const std::string& work);
+
+// What a document file holds, measured against the plain form it should have.
+enum class Holding {
+    absent,
+    plain,           // the whole plain form
+    sealed,          // a sealed form that D turns into the whole plain form
+    plain_beginning, // the first bytes of the plain form (an empty file included)
+    other,
+};
+const char* holding_name(Holding holding);
+Holding holding_of(const std::string& path, const std::string& plain, const std::string& password,
+                   const std::string& work);
+
+}  // namespace kelu::test
