@@ -38,7 +38,10 @@ xvfb=""
 term=""
 finish() {
   if [ -n "$term" ]; then kill "$term" 2>/dev/null || true; fi
-  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+  if [ -n "$xvfb" ]; then
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap finish EXIT
