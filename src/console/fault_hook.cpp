@@ -1,5 +1,7 @@
 #include "console/fault_hook.h"
 
+#ifdef KELU_FAULT_HOOKS
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -58,3 +60,5 @@ void fault_point(FaultPoint point) {
 void read_fault_setting() { setting() = read_environment(); }
 
 }  // namespace kelu
+
+#endif  // KELU_FAULT_HOOKS

@@ -4,6 +4,7 @@
 // KELU_FAULT_COUNTER naming a file, every process that has the setting (the program
 // and the cipher commands it starts) counts in that file, one byte an operation, the
 // byte naming its kind; N = 0 only counts. Unset, an operation costs one test.
+// Only builds with the tests have it.
 #pragma once
 
 namespace kelu {
@@ -18,9 +19,15 @@ enum class FaultPoint : char {
     print = 'p',
 };
 
+#ifdef KELU_FAULT_HOOKS
 void fault_point(FaultPoint point);
 
 // Reads the setting again, for a process forked after its first operation.
 void read_fault_setting();
+#else
+// Builds without tests (what is installed and packaged) carry no hook.
+inline void fault_point(FaultPoint) {}
+inline void read_fault_setting() {}
+#endif
 
 }  // namespace kelu

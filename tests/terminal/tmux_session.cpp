@@ -115,19 +115,25 @@ void apply_sgr(const std::string& parameters, PaneCell& look) {
 
 }  // namespace
 
-TmuxSession::TmuxSession(const std::string& output_redirect, const std::string& program) {
+TmuxSession::TmuxSession(const std::string& output_redirect, const std::string& program)
+    : TmuxSession(SessionSetup{.output_redirect = output_redirect, .program = program}) {}
+
+TmuxSession::TmuxSession(const SessionSetup& setup) {
     std::string pattern = (fs::temp_directory_path() / "kelu-terminal-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
     folder_ = pattern;
     socket_ = folder_ + "/tmux.socket";  // a server of its own, gone with the folder
     std::ofstream(folder_ + "/tmux.conf") << "set -g status off\nset -g default-size 80x25\n";
+    for (const auto& [name, bytes] : setup.files) std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;
+
+    std::string settings = "LC_ALL=C.UTF-8 TERM=xterm-256color KELU_KDF_OPSLIMIT=1 KELU_KDF_MEMLIMIT=8192 ";
+    for (const auto& [name, value] : setup.environment) settings += name + "=" + quoted(value) + " ";
 
     // The shell records the terminal's modes around the run and kelu's status, then
     // keeps the pane open so that the last screen can be read.
     // Ctrl+C reaches the shell too: it must run on to record the end.
-    std::string script = "trap : INT; stty -a > modes-before; "
-                         "LC_ALL=C.UTF-8 TERM=xterm-256color KELU_KDF_OPSLIMIT=1 KELU_KDF_MEMLIMIT=8192 " +
-                         quoted(program) + " " + output_redirect +
+    std::string script = "trap : INT; stty -a > modes-before; " + settings + quoted(setup.program) + " " +
+                         setup.output_redirect +
                          "; s=$?; stty -a > modes-after; echo $s > status.tmp; mv status.tmp status; exec sleep 100000";
     tmux({"new-session", "-d", "-s", "kelu", "-x", "80", "-y", "25", "-c", folder_, "sh", "-c", script});
 }
@@ -152,6 +158,8 @@ void TmuxSession::send_keys(const std::vector<std::string>& names) {
     arguments.insert(arguments.end(), names.begin(), names.end());
     tmux(arguments);
 }
+
+void TmuxSession::type_text(const std::string& text) { tmux({"send-keys", "-t", "kelu", "-l", text}); }
 
 void TmuxSession::resize(int columns, int rows) {
     tmux({"resize-window", "-t", "kelu", "-x", std::to_string(columns), "-y", std::to_string(rows)});

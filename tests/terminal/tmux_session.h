@@ -27,17 +27,32 @@ struct PaneCell {
     bool blink = false;
 };
 
+// What a session starts with besides the defaults.
+struct SessionSetup {
+    // A shell redirection for kelu's standard output (for instance "> out.txt").
+    std::string output_redirect = {};
+    // Settings for kelu, NAME and value; a relative path names a file of the folder.
+    std::vector<std::pair<std::string, std::string>> environment = {};
+    // Files laid in the folder before kelu starts, name and bytes.
+    std::vector<std::pair<std::string, std::string>> files = {};
+    // The kelu to run.
+    std::string program = KELU_STAGE_DIR "/bin/kelu";
+};
+
 class TmuxSession {
 public:
     // Starts kelu; output_redirect is a shell redirection for its standard output
     // (for instance "> out.txt"), empty for none; program is the kelu to run.
     explicit TmuxSession(const std::string& output_redirect = "", const std::string& program = KELU_STAGE_DIR "/bin/kelu");
+    explicit TmuxSession(const SessionSetup& setup);
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
 
     // Keys by tmux's names: "r", "C-c", "Enter", "F1".
     void send_keys(const std::vector<std::string>& names);
+    // Text typed as it stands, character by character (no key names).
+    void type_text(const std::string& text);
     void resize(int columns, int rows);
 
     // The pane: 25 rows of 80 cells.

@@ -1,0 +1,737 @@
+// The installed program in a real terminal, used as a user uses it: a document written,
+// opened with the right and a wrong password and paged through, printed to a file
+// printer, the help document, the listing with the shipped list.bat, and leaving. Each
+// step checks the screen's text and colours; each flow ends with the files on disk.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "tmux_session.h"
+
+extern char** environ;
+
+namespace kelu::terminal_test {
+namespace {
+
+namespace fs = std::filesystem;
+using Pane = std::vector<std::vector<PaneCell>>;
+
+const std::string menu_text = "  Novo          Abrir           Imprimir          Sair            Ajuda (?)";
+const std::string magic = "KELUSEAL";
+const std::string page_prompt = "Pressione ENTER para continuar ...? ";
+const std::string choice_line = " I - > Imprimir o documento        R - Retornar ao KELU.";
+const std::string wrong_password_notice = "Senha errada ou documento danificado: o documento continua cifrado.";
+
+// The files the harness keeps in a session's folder, beside kelu's own.
+const std::set<std::string> harness_files = {"tmux.conf",    "tmux.out",   "tmux.socket", "modes-before",
+                                             "modes-after", "status.tmp", "status"};
+
+// ---- texts ---------------------------------------------------------------------------
+
+// The letters of the Portuguese texts used here, as code page 437 bytes.
+const std::pair<std::string, char> cp437_letters[] = {
+    {"á", '\xA0'}, {"é", '\x82'}, {"í", '\xA1'}, {"ó", '\xA2'}, {"ú", '\xA3'}, {"â", '\x83'}, {"ê", '\x88'},
+    {"ô", '\x93'}, {"à", '\x85'}, {"ç", '\x87'}, {"Ç", '\x80'}, {"É", '\x90'}, {"ü", '\x81'},
+};
+
+// UTF-8 as typed to code page 437 as stored; a letter not in the table fails the test.
+std::string to_cp437(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        bool found = false;
+        for (const auto& [letter, byte] : cp437_letters)
+            if (text.compare(i, letter.size(), letter) == 0) {
+                out += byte;
+                i += letter.size();
+                found = true;
+                break;
+            }
+        if (!found) {
+            unsigned char lead = static_cast<unsigned char>(text[i]);
+            std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+            ADD_FAILURE() << "no code page 437 letter in the table for " << text.substr(i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+std::string to_utf8(const std::string& cp437) {
+    std::string out;
+    for (char c : cp437) {
+        if (static_cast<unsigned char>(c) < 0x80) {
+            out += c;
+            continue;
+        }
+        bool found = false;
+        for (const auto& [letter, byte] : cp437_letters)
+            if (byte == c) {
+                out += letter;
+                found = true;
+                break;
+            }
+        if (!found) ADD_FAILURE() << "no letter in the table for byte " << (static_cast<unsigned char>(c) + 0);
+    }
+    return out;
+}
+
+// A document's plain form: each line between double quotes, CR LF.
+std::string plain_form(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += "\"" + to_cp437(line) + "\"\r\n";
+    return out;
+}
+
+std::string trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+
+// ---- the pane ------------------------------------------------------------------------
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The cells from..to (columns from 1) of a row as UTF-8, blanks kept.
+std::string text_at(const Pane& pane, int row, int from, int to) {
+    std::string out;
+    for (int column = from; column <= to; ++column) append_utf8(out, pane[row - 1][column - 1].ch);
+    return out;
+}
+
+std::string row_text(const Pane& pane, int row) { return trimmed(text_at(pane, row, 1, 80)); }
+
+std::size_t letters(const std::string& utf8) {
+    std::size_t count = 0;
+    for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+std::string colours(const PaneCell& cell) {
+    return std::to_string(pc_colour(cell.fg)) + " on " + std::to_string(pc_colour(cell.bg));
+}
+
+void expect_colours(const Pane& pane, int row, int from, int to, const std::string& expected) {
+    for (int column = from; column <= to; ++column)
+        EXPECT_EQ(colours(pane[row - 1][column - 1]), expected) << "row " << row << ", column " << column;
+}
+
+// The text stands at row, column in the colours given.
+void expect_text(const Pane& pane, int row, int column, const std::string& text, const std::string& expected_colours) {
+    int last = column + static_cast<int>(letters(text)) - 1;
+    EXPECT_EQ(text_at(pane, row, column, last), text) << "row " << row << ", column " << column;
+    expect_colours(pane, row, column, last, expected_colours);
+}
+
+void expect_background(const Pane& pane, int row, int from, int to, int pc_background) {
+    for (int column = from; column <= to; ++column)
+        EXPECT_EQ(pc_colour(pane[row - 1][column - 1].bg), pc_background) << "row " << row << ", column " << column;
+}
+
+// Rows from..to hold nothing but blanks.
+void expect_empty_rows(const Pane& pane, int from, int to) {
+    for (int row = from; row <= to; ++row) EXPECT_EQ(row_text(pane, row), "") << "row " << row;
+}
+
+// The menu bar of row 1 with the hotkey letters in the colours given (the others black).
+void expect_menu_bar(const Pane& pane, const std::map<int, std::string>& letter_colours) {
+    EXPECT_EQ(row_text(pane, 1), menu_text + "UUUU");
+    for (int column = 1; column <= 75; ++column) {
+        auto letter = letter_colours.find(column);
+        EXPECT_EQ(colours(pane[0][column - 1]), letter == letter_colours.end() ? "0 on 7" : letter->second)
+            << "row 1, column " << column;
+    }
+    expect_colours(pane, 1, 76, 79, "7 on 7");
+}
+
+// The main screen: the four command letters marked, " Sem Título ", the blue work area;
+// column 80 of row 1 and rows 24 and 25 in the background of the last clear.
+void expect_main_screen(const Pane& pane, int outside_background) {
+    expect_menu_bar(pane, {{3, "4 on 7"}, {17, "4 on 7"}, {54, "4 on 7"}, {74, "4 on 7"}});
+    EXPECT_EQ(row_text(pane, 2), std::string(34, ' ') + " Sem Título");
+    expect_colours(pane, 2, 35, 46, "4 on 7");
+    expect_background(pane, 2, 1, 34, 1);
+    expect_background(pane, 2, 47, 80, 1);
+    for (int row = 3; row <= 23; ++row) expect_background(pane, row, 1, 80, 1);
+    expect_empty_rows(pane, 3, 25);
+    expect_background(pane, 1, 80, 80, outside_background);
+    for (int row = 24; row <= 25; ++row) expect_background(pane, row, 1, 80, outside_background);
+}
+
+// The title field of a frame drawn anew: "<name>.dir" red on grey from column 35 over
+// the 11-cell grey field, and blue behind it.
+void expect_title(const Pane& pane, const std::string& name) {
+    std::string title = name + ".dir";
+    expect_text(pane, 2, 35, title, "4 on 7");
+    int after = 35 + static_cast<int>(title.size());
+    expect_colours(pane, 2, after, 45, "4 on 7");
+    EXPECT_EQ(text_at(pane, 2, after, 45), std::string(46 - after, ' '));
+    expect_background(pane, 2, 46, 80, 1);
+}
+
+bool shows_main_screen(TmuxSession& kelu) {
+    return kelu.row(1) == menu_text + "UUUU" && kelu.row(2) == std::string(34, ' ') + " Sem Título" && kelu.row(3).empty();
+}
+
+bool row_is(TmuxSession& kelu, int row, const std::string& text) { return kelu.row(row) == text; }
+
+// ---- the cipher commands and files ---------------------------------------------------
+
+// A scratch folder of the test's own, away from kelu's.
+class Scratch {
+public:
+    Scratch() {
+        std::string pattern = (fs::temp_directory_path() / "kelu-flows-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        path_ = pattern;
+    }
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// Runs the installed C or D with the password on standard input ("-"); its status.
+int run_cipher(const std::string& command, const std::string& password, const std::string& from, const std::string& to) {
+    int ends[2];
+    if (pipe(ends) != 0) throw std::runtime_error("pipe");
+    if (write(ends[1], password.data(), password.size()) != static_cast<ssize_t>(password.size()))
+        throw std::runtime_error("write");
+    close(ends[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    std::vector<std::string> env_text = {"KELU_KDF_OPSLIMIT=1", "KELU_KDF_MEMLIMIT=8192"};
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    std::string program = KELU_STAGE_DIR "/libexec/kelu/" + command;
+    std::string dash = "-";
+    std::string in = from;
+    std::string out = to;
+    char* argv[] = {program.data(), dash.data(), in.data(), out.data(), nullptr};
+    pid_t pid;
+    int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
+    if (failed != 0) throw std::runtime_error("cannot start " + program);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A document sealed by the installed C, as it would lie on disk.
+std::string sealed_document(const std::vector<std::string>& lines, const std::string& password) {
+    Scratch scratch;
+    std::ofstream(scratch / "plain", std::ios::binary) << plain_form(lines);
+    EXPECT_EQ(run_cipher("C", password, scratch / "plain", scratch / "sealed"), 0);
+    return read_file(scratch / "sealed");
+}
+
+// What the installed D makes of a sealed document under the password.
+std::string deciphered(const std::string& sealed, const std::string& password) {
+    Scratch scratch;
+    std::ofstream(scratch / "sealed", std::ios::binary) << sealed;
+    EXPECT_EQ(run_cipher("D", password, scratch / "sealed", scratch / "plain"), 0);
+    return read_file(scratch / "plain");
+}
+
+bool is_sealed(const std::string& bytes) { return bytes.compare(0, magic.size(), magic) == 0; }
+
+// The files kelu left in the session's folder.
+std::set<std::string> files_left(const TmuxSession& kelu) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(kelu.folder()))
+        if (!harness_files.contains(entry.path().filename().string())) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// ---- sessions ------------------------------------------------------------------------
+
+// kelu in tmux as tmux describes itself: with no background colour erase, every cell is
+// written with its colours, so the pane gives back the colour of every blank too (an
+// erased cell reads back in the default colours whatever it shows).
+SessionSetup every_cell_drawn(SessionSetup setup = {}) {
+    setup.environment.insert(setup.environment.begin(), {"TERM", "tmux-256color"});
+    return setup;
+}
+
+// ---- steps shared by the flows -------------------------------------------------------
+
+// "A" from the main screen, the name and the password, up to the moment D has run.
+void open_with_password(TmuxSession& kelu, const std::string& name, const std::string& password) {
+    kelu.send_keys({"a"});
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 5, "    Nome do arquivo à abrir (DIR para listar):"); }))
+        << kelu.row(5);
+    kelu.type_text(name);
+    kelu.send_keys({"Enter"});
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 6, "Digite a senha:"); })) << kelu.row(6);
+    EXPECT_EQ(kelu.cursor(), std::make_pair(6, 17));
+    kelu.type_text(password);
+    kelu.send_keys({"Enter"});
+}
+
+// Leaves with the key given: the farewell over the main screen, then a key to end it
+// early; kelu ends with status 0 and gives the terminal its modes back.
+void leave(TmuxSession& kelu, const std::string& key) {
+    kelu.send_keys({key});
+    ASSERT_TRUE(kelu.wait_for_text(15, "   Tchau! Muito obrigado por me utilizar!")) << kelu.row(15);
+    auto pane = kelu.cells();
+    expect_text(pane, 15, 4, "Tchau! Muito obrigado por me utilizar!", "14 on 1");
+    expect_colours(pane, 1, 54, 54, "4 on 2");
+    kelu.send_keys({"x"});
+    EXPECT_EQ(kelu.wait_for_exit(), 0);
+    EXPECT_EQ(kelu.file("modes-after"), kelu.file("modes-before"));
+    // The last screen stays: cleared in yellow on blue, the cursor at its top left.
+    pane = kelu.cells();
+    for (int row = 1; row <= 25; ++row) expect_background(pane, row, 1, 80, 1);
+    expect_empty_rows(pane, 1, 25);
+    EXPECT_EQ(kelu.cursor(), std::make_pair(1, 1));
+}
+
+// ---- the flows -----------------------------------------------------------------------
+
+TEST(UserFlows, WriteADocumentThenOpenItPageByPageAndReturn) {
+    // 18 lines: the first page shows 16, the second the last two.
+    std::vector<std::string> lines = {"Querido diário, hoje é dia de escrever.", "  dois brancos à frente ficam",
+                                      "", "termina com brancos   "};
+    for (int n = 5; n <= 18; ++n) lines.push_back("Linha " + std::to_string(n) + ", com vírgula e acento: é");
+    const std::string name = "diario";
+    const std::string password = "segredo 7";
+
+    TmuxSession kelu(every_cell_drawn());
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+    expect_main_screen(kelu.cells(), 0);
+
+    // The name prompt, grey on blue at row 10, column 2, over the main screen.
+    kelu.send_keys({"n"});
+    const std::string name_prompt = "Digite o nome do arquivo (exemplo - 010198) :  ";
+    ASSERT_TRUE(kelu.wait_for_text(10, trimmed(name_prompt))) << kelu.row(10);
+    auto pane = kelu.cells();
+    expect_colours(pane, 1, 3, 3, "4 on 2");
+    expect_text(pane, 10, 2, name_prompt, "7 on 1");
+    EXPECT_EQ(kelu.cursor(), std::make_pair(10, 2 + static_cast<int>(name_prompt.size())));
+    kelu.type_text(name);
+    kelu.send_keys({"Enter"});
+
+    // The notice, then the end-mark hint under the new title; a blank skips each pause.
+    const std::string notice = " OBS : o programa emitirá um BIP quando chegar na linha de limite.";
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 11, notice); })) << kelu.row(11);
+    pane = kelu.cells();
+    expect_text(pane, 10, 2, name_prompt + name, "7 on 1");
+    expect_text(pane, 11, 1, notice, "7 on 1");
+    kelu.send_keys({"Space"});
+    const std::string hint = "Para terminar o documento, digite *PH* .";
+    ASSERT_TRUE(kelu.wait_for_text(13, hint)) << kelu.row(13);
+    pane = kelu.cells();
+    expect_text(pane, 13, 10, hint, "15 on 1");
+    expect_text(pane, 2, 35, name + ".dir", "4 on 7");
+    kelu.send_keys({"Space"});
+
+    // The writing frame: all five letters red, the title, typing from row 4.
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(13).empty() && kelu.cursor() == std::make_pair(4, 1); }));
+    pane = kelu.cells();
+    expect_menu_bar(pane, {{3, "4 on 7"}, {17, "4 on 7"}, {33, "4 on 7"}, {54, "4 on 7"}, {74, "4 on 7"}});
+    expect_title(pane, name);
+    expect_empty_rows(pane, 3, 25);
+    for (int row = 3; row <= 25; ++row) expect_background(pane, row, 1, 80, 1);
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        int row = 4 + static_cast<int>(i);
+        if (!lines[i].empty()) kelu.type_text(lines[i]);
+        kelu.send_keys({"Enter"});
+        ASSERT_TRUE(kelu.wait_until([&] { return kelu.cursor() == std::make_pair(row + 1, 1); })) << "line " << i + 1;
+        EXPECT_EQ(kelu.row(row), trimmed(lines[i]));
+    }
+    pane = kelu.cells();
+    expect_text(pane, 4, 1, lines[0], "15 on 1");
+    expect_text(pane, 21, 1, lines[17], "15 on 1");
+
+    // The end mark, then the password, never shown.
+    kelu.type_text("*PH*");
+    kelu.send_keys({"Enter"});
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 5, "Digite a senha:"); })) << kelu.row(5);
+    pane = kelu.cells();
+    expect_empty_rows(pane, 3, 4);
+    expect_empty_rows(pane, 6, 25);
+    expect_text(pane, 5, 1, "Digite a senha: ", "15 on 1");
+    EXPECT_EQ(kelu.cursor(), std::make_pair(5, 17));
+    kelu.type_text(password);
+    kelu.send_keys({"Enter"});
+    const std::string last_message = "                 Pressione qualquer tecla para voltar ao KELU";
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 8, last_message); })) << kelu.row(8);
+    pane = kelu.cells();
+    EXPECT_EQ(row_text(pane, 5), "Digite a senha:");  // nothing of the password showed
+    expect_empty_rows(pane, 6, 7);
+    expect_text(pane, 8, 18, "Pressione qualquer tecla para voltar ao KELU", "15 on 1");
+    expect_title(pane, name);
+
+    // Sealed on disk, mode 0600, no temporary left; D gives back exactly the lines.
+    std::string first_seal = kelu.file(name + ".dir");
+    EXPECT_TRUE(is_sealed(first_seal));
+    EXPECT_EQ(first_seal.find("Linha"), std::string::npos);
+    EXPECT_EQ(fs::status(kelu.folder() + "/" + name + ".dir").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(files_left(kelu), std::set<std::string>{name + ".dir"});
+    EXPECT_EQ(deciphered(first_seal, password), plain_form(lines));
+
+    // "A" at the last message returns to the main screen, cleared blue this time, and
+    // starts the open command at once.
+    kelu.send_keys({"A"});
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 5, "    Nome do arquivo à abrir (DIR para listar):"); }))
+        << kelu.row(5);
+    pane = kelu.cells();
+    expect_menu_bar(pane, {{3, "4 on 7"}, {17, "4 on 2"}, {54, "4 on 7"}, {74, "4 on 7"}});
+    EXPECT_EQ(row_text(pane, 2), std::string(34, ' ') + " Sem Título");
+    expect_text(pane, 5, 5, "Nome do arquivo à abrir (DIR para listar): ", "15 on 1");
+    expect_background(pane, 1, 80, 80, 1);
+    for (int row = 24; row <= 25; ++row) expect_background(pane, row, 1, 80, 1);
+    kelu.type_text(name);
+    kelu.send_keys({"Enter"});
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 6, "Digite a senha:"); })) << kelu.row(6);
+    kelu.type_text(password);
+    kelu.send_keys({"Enter"});
+
+    // The first page: 16 lines, then the page prompt on row 21.
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(21) == trimmed(page_prompt); })) << kelu.row(21);
+    pane = kelu.cells();
+    expect_menu_bar(pane, {});
+    expect_text(pane, 2, 1, "Página =  1 ", "2 on 1");
+    expect_title(pane, name);
+    expect_empty_rows(pane, 3, 3);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(row_text(pane, 4 + i), trimmed(lines[i])) << "line " << i + 1;
+        if (!lines[i].empty()) expect_text(pane, 4 + i, 1, lines[i], "15 on 1");
+    }
+    for (int row = 3; row <= 23; ++row) expect_background(pane, row, 1, 80, 1);
+    expect_empty_rows(pane, 20, 20);
+    expect_text(pane, 21, 1, page_prompt, "2 on 1");
+    expect_empty_rows(pane, 22, 25);
+    EXPECT_EQ(kelu.cursor(), std::make_pair(21, 1 + static_cast<int>(page_prompt.size())));
+
+    // While it is shown the document lies deciphered under its own name.
+    EXPECT_EQ(kelu.file(name + ".dir"), plain_form(lines));
+    EXPECT_EQ(files_left(kelu), std::set<std::string>{name + ".dir"});
+
+    // Enter turns the page: the last two lines, then the choice line at row 20.
+    kelu.send_keys({"Enter"});
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(20) == std::string(11, ' ') + choice_line; })) << kelu.row(20);
+    pane = kelu.cells();
+    expect_menu_bar(pane, {{33, "4 on 7"}});
+    expect_text(pane, 2, 1, "Página =  2 ", "2 on 1");
+    expect_title(pane, name);
+    expect_text(pane, 3, 1, lines[16], "15 on 1");
+    expect_text(pane, 4, 1, lines[17], "15 on 1");
+    expect_empty_rows(pane, 5, 19);
+    expect_text(pane, 20, 12, choice_line, "15 on 1");
+    expect_empty_rows(pane, 21, 25);
+    for (int row = 3; row <= 25; ++row) expect_background(pane, row, 1, 80, 1);
+
+    // "R": back to the main screen, cleared black, the document sealed again.
+    kelu.send_keys({"R"});
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+    expect_main_screen(kelu.cells(), 0);
+    std::string second_seal = kelu.file(name + ".dir");
+    EXPECT_TRUE(is_sealed(second_seal));
+    EXPECT_NE(second_seal, first_seal);  // a fresh salt and nonce
+    EXPECT_EQ(files_left(kelu), std::set<std::string>{name + ".dir"});
+    EXPECT_EQ(deciphered(second_seal, password), plain_form(lines));
+
+    leave(kelu, "r");
+    EXPECT_EQ(kelu.file(name + ".dir"), second_seal);
+}
+
+TEST(UserFlows, AWrongPasswordShowsOnlyTheNoticeAndLeavesTheDocumentAsItWas) {
+    const std::string sealed = sealed_document({"O cofre abre com 4-8-15."}, "certa");
+    TmuxSession kelu(every_cell_drawn({.files = {{"cofre.dir", sealed}}}));
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+
+    open_with_password(kelu, "cofre", "errada");
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(20) == std::string(11, ' ') + choice_line; })) << kelu.row(20);
+    auto pane = kelu.cells();
+    expect_menu_bar(pane, {{33, "4 on 7"}});
+    expect_text(pane, 2, 1, "Página =  1 ", "2 on 1");
+    expect_title(pane, "cofre");
+    expect_empty_rows(pane, 3, 3);
+    expect_text(pane, 4, 1, wrong_password_notice, "15 on 1");
+    expect_empty_rows(pane, 5, 19);
+    expect_empty_rows(pane, 21, 25);
+    EXPECT_EQ(files_left(kelu), std::set<std::string>{"cofre.dir"});
+
+    kelu.send_keys({"r"});
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+    expect_main_screen(kelu.cells(), 0);
+    EXPECT_EQ(kelu.file("cofre.dir"), sealed);
+    EXPECT_EQ(files_left(kelu), std::set<std::string>{"cofre.dir"});
+
+    // The right password still opens it.
+    open_with_password(kelu, "cofre", "certa");
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(20) == std::string(11, ' ') + choice_line; })) << kelu.row(20);
+    EXPECT_EQ(kelu.row(4), "O cofre abre com 4-8-15.");
+    kelu.send_keys({"R"});
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+    EXPECT_TRUE(is_sealed(kelu.file("cofre.dir")));
+}
+
+TEST(UserFlows, PrintingSendsEveryLineToTheFilePrinterWithCrLf) {
+    const std::string long_line = std::string(79, '=') + "|" + std::string(19, '-') + "|";  // 100 characters
+    const std::vector<std::string> lines = {"Aluguel: 900,00", "  Luz, água e gás: 210,50", long_line, "",
+                                            "Total até o fim do mês."};
+    // Typed with an accent, the password reaches the cipher commands in code page 437.
+    const std::string password = "contas do mês";
+    const std::string sealed = sealed_document(lines, to_cp437(password));
+    TmuxSession kelu(every_cell_drawn({.environment = {{"KELU_PRINTER", "impressora.txt"}}, .files = {{"contas.dir", sealed}}}));
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+
+    open_with_password(kelu, "contas", password);
+    // The long line takes two rows, so the choice line covers nothing of the text.
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(20) == std::string(11, ' ') + choice_line; })) << kelu.row(20);
+    auto pane = kelu.cells();
+    EXPECT_EQ(row_text(pane, 4), lines[0]);
+    EXPECT_EQ(row_text(pane, 5), lines[1]);
+    EXPECT_EQ(row_text(pane, 6), long_line.substr(0, 80));
+    EXPECT_EQ(row_text(pane, 7), long_line.substr(80));
+    EXPECT_EQ(row_text(pane, 8), "");
+    EXPECT_EQ(row_text(pane, 9), lines[4]);
+    EXPECT_EQ(kelu.file("impressora.txt"), "");
+
+    // "I": the letter highlighted and the confirmation box, red on green.
+    kelu.send_keys({"i"});
+    const std::string box[] = {"                  o KELU vai imprimir              ",
+                               " o arquivo , antes verifique se está tudo          ",
+                               " correto, impressora ligada, etc... Pressione A    ",
+                               " para imprimir ou B para cancelar e voltar ao KELU."};
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(13).find("para imprimir ou B") != std::string::npos; }))
+        << kelu.row(13);
+    pane = kelu.cells();
+    expect_menu_bar(pane, {{33, "4 on 2"}});
+    expect_title(pane, "contas");
+    for (int i = 0; i < 4; ++i) expect_text(pane, 10 + i, 20, box[i], "4 on 2");
+    expect_background(pane, 10, 1, 19, 1);
+    expect_background(pane, 10, 71, 80, 1);
+    EXPECT_EQ(row_text(pane, 9), lines[4]);  // the page stays around the box
+    expect_text(pane, 20, 12, choice_line, "15 on 1");
+    EXPECT_EQ(kelu.cursor(), std::make_pair(14, 1));
+
+    // "A" prints, seals the document again and asks for a key.
+    kelu.send_keys({"a"});
+    const std::string ok_prompt = "OK - Pressione uma tecla para retornar ao KELU.? ";
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(17) == trimmed(ok_prompt); })) << kelu.row(17);
+    pane = kelu.cells();
+    expect_text(pane, 17, 1, ok_prompt, "4 on 2");
+    EXPECT_EQ(kelu.cursor(), std::make_pair(17, 1 + static_cast<int>(ok_prompt.size())));
+    EXPECT_EQ(kelu.file("impressora.txt"), to_cp437("Aluguel: 900,00\r\n  Luz, água e gás: 210,50\r\n") +
+                                               long_line.substr(0, 80) + "\r\n" + long_line.substr(80) + "\r\n" +
+                                               "\r\n" + to_cp437("Total até o fim do mês.\r\n"));
+    std::string resealed = kelu.file("contas.dir");
+    EXPECT_TRUE(is_sealed(resealed));
+    EXPECT_EQ(deciphered(resealed, to_cp437(password)), plain_form(lines));
+
+    // Enter: the main screen, cleared green.
+    kelu.send_keys({"Enter"});
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+    expect_main_screen(kelu.cells(), 2);
+    EXPECT_EQ(files_left(kelu), (std::set<std::string>{"contas.dir", "impressora.txt"}));
+    EXPECT_EQ(fs::status(kelu.folder() + "/impressora.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    leave(kelu, "R");
+}
+
+// The lines of the shipped help.dir that stand between double quotes, in code page 437:
+// the first and the last line of the help.
+std::pair<std::string, std::string> quoted_help_ends() {
+    std::string help = read_file(KELU_STAGE_DIR "/share/kelu/help.dir");
+    std::string first = help.substr(0, help.find("\r\n"));
+    std::string rest = help.substr(0, help.size() - 2);
+    std::string last = rest.substr(rest.rfind("\r\n") + 2);
+    auto inner = [](const std::string& line) {
+        EXPECT_TRUE(line.size() >= 2 && line.front() == '"' && line.back() == '"') << line;
+        return line.substr(1, line.size() - 2);
+    };
+    return {inner(first), inner(last)};
+}
+
+// Pages through a view whose first page is showing, pressing Enter at each page
+// prompt, until the choice line comes; gives the number of pages.
+int page_through(TmuxSession& kelu, const std::string& last_line) {
+    int page = 1;
+    for (;;) {
+        // The prompt of a full page is on row 21, lower when a line took two rows.
+        bool choice = false;
+        bool shown = kelu.wait_until([&] {
+            auto pane = kelu.cells();
+            choice = row_text(pane, 20) == std::string(11, ' ') + choice_line;
+            for (int row = 21; row <= 25 && !choice; ++row)
+                if (row_text(pane, row) == trimmed(page_prompt)) return true;
+            return choice;
+        });
+        if (!shown) ADD_FAILURE() << "neither the page prompt nor the choice on page " << page;
+        if (choice || !shown) break;
+        kelu.send_keys({"Enter"});
+        ++page;
+        std::string header = "Página =  " + std::to_string(page) + " ";
+        if (!kelu.wait_until([&] { return (kelu.row(2) + " ").starts_with(header); })) {
+            ADD_FAILURE() << "page " << page << " has not come: " << kelu.row(2);
+            break;
+        }
+    }
+    auto pane = kelu.cells();
+    expect_menu_bar(pane, {{33, "4 on 7"}});
+    expect_text(pane, 2, 1, "Página =  " + std::to_string(page) + " ", "2 on 1");
+    expect_title(pane, "help");
+    bool last_shown = false;
+    for (int row = 3; row <= 24; ++row) last_shown = last_shown || row_text(pane, row) == last_line;
+    EXPECT_TRUE(last_shown) << "the help's last line on its last page";
+    return page;
+}
+
+TEST(UserFlows, HelpWithQuestionMarkAndSlashShowsTheShippedHelpPageByPage) {
+    const std::string help_before = read_file(KELU_STAGE_DIR "/share/kelu/help.dir");
+    auto [first_line, last_line] = quoted_help_ends();
+    TmuxSession kelu(every_cell_drawn());
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+
+    // "?": no prompt, the first page of help.dir at once.
+    kelu.send_keys({"?"});
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(21) == trimmed(page_prompt); })) << kelu.row(21);
+    auto pane = kelu.cells();
+    expect_menu_bar(pane, {});
+    expect_text(pane, 2, 1, "Página =  1 ", "2 on 1");
+    expect_title(pane, "help");
+    EXPECT_EQ(row_text(pane, 4), trimmed(to_utf8(first_line)));
+    expect_text(pane, 21, 1, page_prompt, "2 on 1");
+    int pages = page_through(kelu, trimmed(to_utf8(last_line)));
+    EXPECT_GE(pages, 2);
+
+    kelu.send_keys({"r"});
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+    expect_main_screen(kelu.cells(), 0);
+
+    // "/": the same help; Enters typed ahead turn the pages as their prompts come.
+    kelu.send_keys({"/"});
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(2).starts_with("Página =  1"); })) << kelu.row(2);
+    pane = kelu.cells();
+    expect_menu_bar(pane, {});
+    expect_title(pane, "help");
+    for (int i = 1; i < pages; ++i) kelu.send_keys({"Enter"});
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(20) == std::string(11, ' ') + choice_line; })) << kelu.row(20);
+    EXPECT_TRUE(kelu.row(2).starts_with("Página =  " + std::to_string(pages) + " ")) << kelu.row(2);
+
+    // "I" then "B": nothing printed, back to the main screen cleared black.
+    kelu.send_keys({"I"});
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(10).find("o KELU vai imprimir") != std::string::npos; }));
+    expect_title(kelu.cells(), "help");
+    kelu.send_keys({"b"});
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+    expect_main_screen(kelu.cells(), 0);
+
+    // The help is never sealed or changed, and no file is made for it.
+    EXPECT_EQ(read_file(KELU_STAGE_DIR "/share/kelu/help.dir"), help_before);
+    EXPECT_EQ(files_left(kelu), std::set<std::string>{});
+}
+
+// The listing menu: its texts white on black, the rest of the screen as the clear left it.
+void expect_listing_menu(const Pane& pane, int background) {
+    const std::pair<int, std::pair<int, std::string>> texts[] = {
+        {2, {20, " Escolha como você quer listar:"}},
+        {5, {5, "1) Listar no diretório presente  "}},
+        {6, {5, "2) Listar em todo o Disco Rígido "}},
+        {7, {5, "3) Retornar ao KELU.             "}},
+    };
+    for (int row = 1; row <= 25; ++row) {
+        int from = 81;
+        int to = 80;
+        for (const auto& [text_row, place] : texts)
+            if (text_row == row) {
+                from = place.first;
+                to = from + static_cast<int>(letters(place.second)) - 1;
+                expect_text(pane, row, from, place.second, "15 on 0");
+            }
+        expect_background(pane, row, 1, from - 1, background);
+        expect_background(pane, row, to + 1, 80, background);
+    }
+    for (int row : {1, 3, 4}) EXPECT_EQ(row_text(pane, row), "") << "row " << row;
+    expect_empty_rows(pane, 8, 25);
+}
+
+TEST(UserFlows, DirListsTheDocumentsWithTheShippedListBat) {
+    TmuxSession kelu(every_cell_drawn({.files = {{"notas.dir", "KELUSEAL, say"}, {"lembrete.DIR", "KELUSEAL too"}}}));
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+
+    kelu.send_keys({"A"});
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 5, "    Nome do arquivo à abrir (DIR para listar):"); }))
+        << kelu.row(5);
+    kelu.type_text("dir");
+    kelu.send_keys({"Enter"});
+
+    // On a blue screen at first; no password is asked.
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(7).find("3) Retornar ao KELU.") != std::string::npos; }))
+        << kelu.row(7);
+    expect_listing_menu(kelu.cells(), 1);
+
+    // "1": the digit red on green and list.bat's listing below the menu.
+    kelu.send_keys({"1"});
+    ASSERT_TRUE(kelu.wait_until([&] {
+        for (int row = 6; row <= 25; ++row)
+            if (kelu.row(row).find("Pressione qualquer tecla para voltar ao menu.") != std::string::npos) return true;
+        return false;
+    }));
+    auto pane = kelu.cells();
+    expect_text(pane, 5, 5, "1", "4 on 2");
+    EXPECT_TRUE(row_text(pane, 6).starts_with(" Documentos nesta pasta: ")) << row_text(pane, 6);
+    int shown = 0;
+    for (int row = 7; row <= 25; ++row) {
+        std::string text = row_text(pane, row);
+        shown += text.starts_with("   notas.dir ") || text.starts_with("   lembrete.DIR ");
+    }
+    EXPECT_EQ(shown, 2);
+
+    // A key ends the wait (an ignored one: the menu stays), the menu comes back on green.
+    kelu.send_keys({"x"});
+    ASSERT_TRUE(kelu.wait_until([&] { return pc_colour(kelu.cells()[0][0].bg) == 2 && kelu.row(6).starts_with("    2)"); }));
+    expect_listing_menu(kelu.cells(), 2);
+
+    // "3": the main screen, cleared black.
+    kelu.send_keys({"3"});
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+    expect_main_screen(kelu.cells(), 0);
+    EXPECT_EQ(kelu.file("notas.dir"), "KELUSEAL, say");
+    EXPECT_EQ(files_left(kelu), (std::set<std::string>{"lembrete.DIR", "notas.dir"}));
+    leave(kelu, "r");
+}
+
+}  // namespace
+}  // namespace kelu::terminal_test
