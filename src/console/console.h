@@ -12,6 +12,7 @@
 #include "console/device.h"
 #include "console/error.h"
 #include "console/screen.h"
+#include "console/sealed_copy.h"
 #include "console/secret.h"
 #include "console/text_store.h"
 
@@ -110,10 +111,7 @@ private:
     struct Unsealed {
         Text name;
         Secret password;
-        // Where it lies, and where the sealed form it was opened from is kept aside
-        // until it is sealed again (empty when that could not be kept).
-        std::string path;
-        std::string sealed_copy;
+        SealedCopy sealed_form;
     };
     std::unique_ptr<Unsealed> unsealed_;
 };

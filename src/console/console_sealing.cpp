@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "console/console.h"
-#include "console/fault_hook.h"
 #include "console/files.h"
 
 namespace kelu {
@@ -60,13 +59,6 @@ private:
     std::function<void()> action_;
 };
 
-// Where an opened document's sealed form waits, hidden beside it: ".<name>.dir.sealed".
-std::string sealed_copy_path(const std::string& document_path) {
-    std::size_t slash = document_path.rfind('/');
-    std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    return document_path.substr(0, start) + "." + document_path.substr(start) + ".sealed";
-}
-
 // Steps 1 and 2 of a seal or unseal: the document goes to the temporary name and the
 // command makes the other form under the document's name from it. Returns only when
 // that form is there; otherwise the document is back under its own name and the run ends.
@@ -91,46 +83,27 @@ void convert(Console& console, const char* program, const Text& name, const Secr
 }  // namespace
 
 void Console::seal_document(const Text& name, const Secret& password) {
-    Unsealed* opened = unsealed_ && unsealed_->name == name ? unsealed_.get() : nullptr;
-    // A seal of an opened document that fails (on a full disk, say) puts the sealed form
-    // it was opened from back over the plain one: viewing changed nothing, and the
+    const bool opened = unsealed_ && unsealed_->name == name;
+    // A seal of an opened document that fails (for lack of room, say) puts the sealed
+    // form it was opened from back over the plain one: viewing changed nothing, and the
     // document must not stay deciphered.
     OnFailure restore([&] {
-        if (!opened || opened->sealed_copy.empty()) return;
-        if (std::rename(opened->sealed_copy.c_str(), opened->path.c_str()) != 0) return;
-        sync_folder_of(opened->path);
-        unsealed_.reset();
+        if (opened && unsealed_->sealed_form.put_back()) unsealed_.reset();
     });
     convert(*this, "C", name, password);
     restore.dismiss();
-    if (opened) {
-        if (!opened->sealed_copy.empty()) {
-            fault_point(FaultPoint::remove);
-            if (::unlink(opened->sealed_copy.c_str()) == 0) sync_folder_of(opened->sealed_copy);
-        }
-        unsealed_.reset();
-    }
+    if (opened) unsealed_.reset();
     delete_file(name + ".tmp");
 }
 
 void Console::unseal_document(const Text& name, const Secret& password) {
     convert(*this, "D", name, password);
-    // From here until its seal the document lies deciphered on disk, and its sealed
-    // form is kept aside in place of the temporary file.
+    // From here until its seal the document lies deciphered on disk.
     auto unsealed = std::make_unique<Unsealed>();
     unsealed->name = name;
     unsealed->password.assign(password.view());
-    unsealed->path = files_->disk_path(name + ".dir");
-    unsealed->sealed_copy = sealed_copy_path(unsealed->path);
-    std::string temporary_path = files_->disk_path(name + ".tmp");
+    unsealed->sealed_form.take(files_->disk_path(name + ".tmp"), files_->disk_path(name + ".dir"));
     unsealed_ = std::move(unsealed);
-    fault_point(FaultPoint::rename);
-    if (std::rename(temporary_path.c_str(), unsealed_->sealed_copy.c_str()) == 0) {
-        sync_folder_of(unsealed_->sealed_copy);
-        return;
-    }
-    // The delete names what is wrong (the command took the temporary file away).
-    unsealed_->sealed_copy.clear();
     delete_file(name + ".tmp");
 }
 

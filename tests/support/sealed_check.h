@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace kelu::test {
@@ -21,6 +22,7 @@ enum class Holding {
     other,
 };
 const char* holding_name(Holding holding);
+inline void PrintTo(Holding holding, std::ostream* out) { *out << holding_name(holding); }
 Holding holding_of(const std::string& path, const std::string& plain, const std::string& password,
                    const std::string& work);
 

@@ -1,0 +1,84 @@
+#include "console/sealed_copy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "console/fault_hook.h"
+
+namespace kelu {
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool copy_bytes(int from, int to) {
+    char block[65536];
+    for (;;) {
+        ssize_t got = ::read(from, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = ::write(to, block + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+            done += put;
+        }
+    }
+}
+
+}  // namespace
+
+void SealedCopy::take(const std::string& sealed_path, const std::string& document_path) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    document_path_ = document_path;
+    int from = ::open(sealed_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) return;
+    fault_point(FaultPoint::open);
+    int copy = ::open(folder_of(document_path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (copy >= 0) {
+        fault_point(FaultPoint::write);
+        if (copy_bytes(from, copy)) fd_ = copy;
+        else ::close(copy);
+    }
+    ::close(from);
+}
+
+SealedCopy::~SealedCopy() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool SealedCopy::put_back() {
+    if (fd_ < 0) return false;
+    int copy = fd_;
+    fd_ = -1;
+    // The copy takes a name of its own for a moment, then replaces the document at once.
+    std::string folder = folder_of(document_path_);
+    std::size_t slash = document_path_.rfind('/');
+    std::string name = folder + "/." + document_path_.substr(slash == std::string::npos ? 0 : slash + 1) + ".sealed";
+    std::string unnamed = "/proc/self/fd/" + std::to_string(copy);
+    bool done = ::fsync(copy) == 0 &&
+                ::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    ::close(copy);
+    if (!done) return false;
+    fault_point(FaultPoint::rename);
+    if (std::rename(name.c_str(), document_path_.c_str()) != 0) {
+        ::unlink(name.c_str());
+        return false;
+    }
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    return true;
+}
+
+}  // namespace kelu
