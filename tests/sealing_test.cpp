@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/current_folder.h"
 #include "support/expect_error.h"
 #include "console/console.h"
 #include "console/scripted_device.h"
@@ -55,19 +56,9 @@ const char* const plain_form = "\"first line\"\r\n\"second, with a comma\"\r\n";
 class Sealing : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelu-sealing-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = fs::canonical(pattern);
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
         // The real commands at their lowest cost, so that the tests stay quick.
         setenv("KELU_KDF_OPSLIMIT", "1", 1);
         setenv("KELU_KDF_MEMLIMIT", "8192", 1);
-    }
-
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
     }
 
     // A fake cipher command that records its call (in runs.log, <name>.args,
@@ -90,8 +81,8 @@ protected:
     // The file an argument of a command names.
     fs::path named(const std::string& argument) const { return fs::weakly_canonical(folder_ / argument); }
 
-    fs::path folder_;
-    fs::path previous_;
+    test::CurrentFolder current_;
+    fs::path folder_{fs::canonical(current_.path())};
     ScriptedDevice device_;
 };
 

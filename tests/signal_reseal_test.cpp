@@ -15,6 +15,7 @@
 
 #include "console/console.h"
 #include "console/scripted_device.h"
+#include "support/current_folder.h"
 #include "support/pty_program.h"
 
 namespace kelu {
@@ -51,21 +52,13 @@ std::string core_limit(pid_t pid) {
 class EndSignalWhileUnsealed : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelu-signal-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = fs::canonical(pattern);
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
+        // The real commands at their lowest cost, so that the tests stay quick.
         setenv("KELU_KDF_OPSLIMIT", "1", 1);
         setenv("KELU_KDF_MEMLIMIT", "8192", 1);
     }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
 
-    fs::path folder_;
-    fs::path previous_;
+    test::CurrentFolder current_;
+    fs::path folder_{fs::canonical(current_.path())};
 };
 
 TEST_F(EndSignalWhileUnsealed, DocumentIsSealedAgainAndTheRunEndsWithStatusOne) {

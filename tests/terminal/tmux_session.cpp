@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "console/cp437.h"
+
 extern char** environ;
 
 namespace kelu::terminal_test {
@@ -58,33 +60,6 @@ std::string run(const std::vector<std::string>& argv, const std::string& output_
     std::stringstream output;
     output << in.rdbuf();
     return output.str();
-}
-
-char32_t next_code_point(const std::string& text, std::size_t& pos) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(pos++);
-    int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (; extra > 0 && pos < text.size(); --extra) c = (c << 6) | (byte(pos++) & 0x3F);
-    return c;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // Applies one SGR sequence's parameters to the current look.
@@ -187,7 +162,7 @@ std::vector<std::vector<PaneCell>> TmuxSession::cells() {
                 pos = end + 2;  // a character set choice, ESC ( B
             }
         } else {
-            char32_t c = next_code_point(text, pos);
+            char32_t c = next_utf8(text, pos);
             if (column < pane_columns) {
                 PaneCell cell = look;
                 cell.ch = c;

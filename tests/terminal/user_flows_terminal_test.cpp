@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "console/cp437.h"
 #include "tmux_session.h"
 
 extern char** environ;
@@ -97,19 +98,6 @@ std::string plain_form(const std::vector<std::string>& lines) {
 std::string trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 
 // ---- the pane ------------------------------------------------------------------------
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The cells from..to (columns from 1) of a row as UTF-8, blanks kept.
 std::string text_at(const Pane& pane, int row, int from, int to) {
