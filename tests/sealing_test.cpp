@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/current_folder.h"
+#include "support/file_bytes.h"
 #include "support/expect_error.h"
 #include "console/console.h"
 #include "console/scripted_device.h"
@@ -23,18 +24,6 @@ namespace {
 using test::error_of;
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 std::vector<std::string> read_lines(const fs::path& path) {
     std::ifstream in(path);
@@ -64,7 +53,7 @@ protected:
     // A fake cipher command that records its call (in runs.log, <name>.args,
     // <name>.env and <name>.stdin), then does what it is told.
     void fake_command(const std::string& name, const std::string& behaviour) {
-        write_file(name,
+        test::write_bytes(name,
                    "#!/bin/sh\n"
                    "echo " + name + " >> runs.log\n"
                    "printf '%s\\n' \"$#\" > " + name + ".args\n"
@@ -107,7 +96,7 @@ TEST_F(Sealing, CommandsGetDashAndDiskPathsAndThePasswordOnlyOnStandardInput) {
         password.assign(c.password);
         for (const char* command : {"C", "D"}) {
             SCOPED_TRACE(command);
-            write_file("010198.dir", plain_form);
+            test::write_bytes("010198.dir", plain_form);
             if (command[0] == 'C')
                 console.seal_document("010198", password);
             else
@@ -119,11 +108,11 @@ TEST_F(Sealing, CommandsGetDashAndDiskPathsAndThePasswordOnlyOnStandardInput) {
             EXPECT_EQ(args[1], "-");
             EXPECT_EQ(named(args[2]), folder_ / "010198.tmp");
             EXPECT_EQ(named(args[3]), folder_ / "010198.dir");
-            EXPECT_EQ(read_file(std::string(command) + ".stdin"), c.password);
+            EXPECT_EQ(test::read_bytes(std::string(command) + ".stdin"), c.password);
             if (!c.password.empty()) {
-                EXPECT_EQ(read_file(std::string(command) + ".env").find(c.password), std::string::npos);
+                EXPECT_EQ(test::read_bytes(std::string(command) + ".env").find(c.password), std::string::npos);
             }
-            EXPECT_EQ(read_file("010198.dir"), plain_form);
+            EXPECT_EQ(test::read_bytes("010198.dir"), plain_form);
             EXPECT_FALSE(fs::exists("010198.tmp"));
         }
     }
@@ -143,7 +132,7 @@ TEST_F(Sealing, NamesReachTheCommandAsTheyLieOnDisk) {
     fake_command("C", "tr a-z A-Z < \"$2\" > \"$3\"");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write_file(c.on_disk, plain_form);
+        test::write_bytes(c.on_disk, plain_form);
         Console console(device_);
         Secret password;
         console.seal_document(c.name, password);
@@ -151,7 +140,7 @@ TEST_F(Sealing, NamesReachTheCommandAsTheyLieOnDisk) {
         std::vector<std::string> args = read_lines(folder_ / "C.args");
         ASSERT_EQ(args.size(), 4u);
         EXPECT_EQ(named(args[3]), folder_ / c.on_disk);
-        EXPECT_EQ(read_file(c.on_disk), "\"FIRST LINE\"\r\n\"SECOND, WITH A COMMA\"\r\n");
+        EXPECT_EQ(test::read_bytes(c.on_disk), "\"FIRST LINE\"\r\n\"SECOND, WITH A COMMA\"\r\n");
         for (const std::string& other : c.absent) EXPECT_FALSE(fs::exists(other)) << other;
     }
 }
@@ -170,8 +159,8 @@ TEST_F(Sealing, LeftoverTemporaryEndsWithFileAlreadyExistsAndTouchesNothing) {
     fake_command("D", copies);
     for (bool sealing : {true, false}) {
         SCOPED_TRACE(sealing ? "seal" : "unseal");
-        write_file("010198.dir", "document");
-        write_file("010198.tmp", "left from before");
+        test::write_bytes("010198.dir", "document");
+        test::write_bytes("010198.tmp", "left from before");
         Console console(device_);
         Secret password;
         EXPECT_EQ(error_of([&] {
@@ -181,8 +170,8 @@ TEST_F(Sealing, LeftoverTemporaryEndsWithFileAlreadyExistsAndTouchesNothing) {
                           console.unseal_document("010198", password);
                   }),
                   58);
-        EXPECT_EQ(read_file("010198.dir"), "document");
-        EXPECT_EQ(read_file("010198.tmp"), "left from before");
+        EXPECT_EQ(test::read_bytes("010198.dir"), "document");
+        EXPECT_EQ(test::read_bytes("010198.tmp"), "left from before");
         EXPECT_FALSE(fs::exists("runs.log"));
     }
 }
@@ -204,7 +193,7 @@ TEST_F(Sealing, FailedCommandPutsTheDocumentBackAndEndsWithDeviceIoError) {
             fs::remove("runs.log");
             fake_command("C", c.behaviour);
             fake_command("D", c.behaviour);
-            write_file("010198.dir", original);
+            test::write_bytes("010198.dir", original);
             ScriptedDevice device;
             device.set_interactive(false);
             Console console(device);
@@ -221,7 +210,7 @@ TEST_F(Sealing, FailedCommandPutsTheDocumentBackAndEndsWithDeviceIoError) {
                 // A document that was never deciphered is not sealed again on the way out.
                 console.fatal_report(error);
             }
-            EXPECT_EQ(read_file("010198.dir"), original);
+            EXPECT_EQ(test::read_bytes("010198.dir"), original);
             EXPECT_FALSE(fs::exists("010198.tmp"));
             EXPECT_EQ(runs(), std::vector<std::string>{sealing ? "C" : "D"});
         }
@@ -234,11 +223,11 @@ TEST_F(Sealing, CommandLineTooLongEndsWithIllegalFunctionCallAndTheDocumentBack)
     for (int i = 0; i < 6; ++i) folders += "abcdefgh/";
     fs::create_directories(folders);
     fake_command("C", copies);
-    write_file(folders + "doc.dir", plain_form);
+    test::write_bytes(folders + "doc.dir", plain_form);
     Console console(device_);
     Secret password;
     EXPECT_EQ(error_of([&] { console.seal_document(folders + "doc", password); }), 5);
-    EXPECT_EQ(read_file(folders + "doc.dir"), plain_form);
+    EXPECT_EQ(test::read_bytes(folders + "doc.dir"), plain_form);
     EXPECT_FALSE(fs::exists(folders + "doc.tmp"));
     EXPECT_FALSE(fs::exists("runs.log"));
 }
@@ -247,24 +236,24 @@ TEST_F(Sealing, RealCommandsGiveThePlainFormBack) {
     Console console(device_);
     Secret password;
     password.assign("duas palavras");
-    write_file("010198.dir", plain_form);
+    test::write_bytes("010198.dir", plain_form);
 
     console.seal_document("010198", password);
-    std::string sealed = read_file("010198.dir");
+    std::string sealed = test::read_bytes("010198.dir");
     EXPECT_NE(sealed, plain_form);
     EXPECT_EQ(sealed.find("first line"), std::string::npos);
     EXPECT_EQ(fs::status("010198.dir").permissions() & (fs::perms::group_all | fs::perms::others_all),
               fs::perms::none);
 
     console.unseal_document("010198", password);
-    EXPECT_EQ(read_file("010198.dir"), plain_form);
+    EXPECT_EQ(test::read_bytes("010198.dir"), plain_form);
     EXPECT_FALSE(fs::exists("010198.tmp"));
 }
 
 TEST_F(Sealing, SealOfTheSameNameEndsTheRecordOfTheUnsealedDocument) {
     fake_command("C", copies);
     fake_command("D", copies);
-    write_file("010198.dir", plain_form);
+    test::write_bytes("010198.dir", plain_form);
     Console console(device_);
     Secret password;
     console.unseal_document("010198", password);
@@ -312,7 +301,7 @@ TEST_F(Sealing, EveryWayOutSealsAnUnsealedDocumentAgain) {
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.what);
-        write_file("010198.dir", plain_form);
+        test::write_bytes("010198.dir", plain_form);
         Secret password;
         password.assign("abre-te sésamo");
         {
@@ -324,13 +313,13 @@ TEST_F(Sealing, EveryWayOutSealsAnUnsealedDocumentAgain) {
             EXPECT_EQ(console.read_file_item(2), "first line");
             way.end(console, device);
         }
-        EXPECT_NE(read_file("010198.dir"), plain_form);
+        EXPECT_NE(test::read_bytes("010198.dir"), plain_form);
         EXPECT_FALSE(fs::exists("010198.tmp"));
 
         ScriptedDevice device;
         Console console(device);
         console.unseal_document("010198", password);
-        EXPECT_EQ(read_file("010198.dir"), plain_form);
+        EXPECT_EQ(test::read_bytes("010198.dir"), plain_form);
     }
 }
 

@@ -16,24 +16,13 @@
 #include "console/console.h"
 #include "console/scripted_device.h"
 #include "support/current_folder.h"
+#include "support/file_bytes.h"
 #include "support/pty_program.h"
 
 namespace kelu {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // The soft and hard core file size limits of a running process.
 std::string core_limit(pid_t pid) {
@@ -65,7 +54,7 @@ TEST_F(EndSignalWhileUnsealed, DocumentIsSealedAgainAndTheRunEndsWithStatusOne) 
     const std::string plain = "\"LINHA-UM-DO-DOCUMENTO\"\r\n\"a segunda linha\"\r\n";
     Secret password;
     password.assign("duas palavras");
-    write_file("010198.dir", plain);
+    test::write_bytes("010198.dir", plain);
     {
         ScriptedDevice device;
         Console console(device);
@@ -83,7 +72,7 @@ TEST_F(EndSignalWhileUnsealed, DocumentIsSealedAgainAndTheRunEndsWithStatusOne) 
         ASSERT_TRUE(kelu.wait_for("Digite a senha"));
         kelu.type("duas palavras\r");
         ASSERT_TRUE(kelu.wait_for("LINHA-UM-DO-DOCUMENTO"));
-        ASSERT_EQ(read_file("010198.dir"), plain);
+        ASSERT_EQ(test::read_bytes("010198.dir"), plain);
         // With a password in its memory the program makes no core dump.
         EXPECT_EQ(core_limit(kelu.pid()), "0 0");
 
@@ -94,12 +83,12 @@ TEST_F(EndSignalWhileUnsealed, DocumentIsSealedAgainAndTheRunEndsWithStatusOne) 
         EXPECT_EQ(WEXITSTATUS(*status), 1);
         EXPECT_EQ(test::modes_difference(kelu.modes_before(), kelu.modes()), "");
 
-        EXPECT_NE(read_file("010198.dir"), plain);
+        EXPECT_NE(test::read_bytes("010198.dir"), plain);
         EXPECT_FALSE(fs::exists("010198.tmp"));
         ScriptedDevice device;
         Console console(device);
         console.unseal_document("010198", password);
-        EXPECT_EQ(read_file("010198.dir"), plain);
+        EXPECT_EQ(test::read_bytes("010198.dir"), plain);
         console.seal_document("010198", password);
     }
 }

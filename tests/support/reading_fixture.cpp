@@ -31,20 +31,6 @@ EnvSetting::EnvSetting(const char* name, const std::string& value) : name_(name)
 
 EnvSetting::~EnvSetting() { unsetenv(name_); }
 
-void write_bytes(const std::string& name, const std::string& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string read_bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-bool file_exists(const std::string& name) { return std::filesystem::exists(name); }
-
 std::string quoted_lines(const std::vector<std::string>& lines) {
     std::string bytes;
     for (const std::string& line : lines) bytes += "\"" + line + "\"\r\n";

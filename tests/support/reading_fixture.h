@@ -2,6 +2,8 @@
 // printer in it, a console on the scripted device, and helpers for files in it.
 #pragma once
 
+#include "support/file_bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,10 +40,6 @@ public:
 private:
     const char* name_;
 };
-
-void write_bytes(const std::string& name, const std::string& bytes);
-std::string read_bytes(const std::string& name);
-bool file_exists(const std::string& name);
 
 // Lines in the form the program writes them: a double quote, the text, a double
 // quote, CR LF.
