@@ -1,27 +1,15 @@
 // Sealing and unsealing document files through the cipher commands C and D, and the
 // reseal of a document that lies deciphered when the run ends.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <functional>
 
 #include "console/console.h"
 #include "console/files.h"
+#include "console/folders.h"
 
 namespace kelu {
 
 namespace {
-
-// Makes a rename last (a power cut must not bring back the other name).
-void sync_folder_of(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 // While the command runs, the temporary file holds the only sure copy of the document.
 // Unless kept, it goes back under the document's own name, over whatever the command
@@ -34,7 +22,7 @@ public:
     PutBack& operator=(const PutBack&) = delete;
     ~PutBack() {
         if (kept_) return;
-        if (std::rename(temporary_path_.c_str(), document_path_.c_str()) == 0) sync_folder_of(document_path_);
+        if (std::rename(temporary_path_.c_str(), document_path_.c_str()) == 0) sync_folder(parent_folder(document_path_));
     }
     void keep() { kept_ = true; }
 

@@ -46,13 +46,6 @@ std::string disk_path(const ResolvedName& name) {
     return path;
 }
 
-std::string parent_folder(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 bool parent_is_directory(const std::string& path) {
     struct stat info;
     return stat(parent_folder(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);

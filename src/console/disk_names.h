@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "console/folders.h"
 #include "console/names.h"
 
 namespace kelu {
@@ -14,8 +15,5 @@ std::string disk_path(const ResolvedName& name);
 
 // The folder a path lies in exists (tells "Path not found" from "File not found").
 bool parent_is_directory(const std::string& path);
-
-// The folder a path lies in ("." for a bare file name).
-std::string parent_folder(const std::string& path);
 
 }  // namespace kelu

@@ -69,13 +69,8 @@ ResolvedName resolve(const Text& name, Wildcards wildcards) {
 }
 
 // A rename or delete reaches the disk for good only once its folder is synced.
-void sync_folder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    int result = fsync(fd);
-    int error_number = errno;
-    ::close(fd);
-    if (result != 0 && error_number == EIO) fail(ErrorCode::device_io_error);
+void sync_folder_or_fail(const std::string& folder) {
+    if (!sync_folder(folder) && errno == EIO) fail(ErrorCode::device_io_error);
 }
 
 [[noreturn]] void fail_on(FileAction action, int error_number, const std::string& path) {
@@ -255,8 +250,8 @@ void FileTable::rename(const Text& old_name, const Text& new_name) {
     if (result != 0) fail_on(FileAction::rename, errno, to_path);
     std::string from_folder = parent_folder(from_path);
     std::string to_folder = parent_folder(to_path);
-    sync_folder(from_folder);
-    if (to_folder != from_folder) sync_folder(to_folder);
+    sync_folder_or_fail(from_folder);
+    if (to_folder != from_folder) sync_folder_or_fail(to_folder);
 }
 
 void FileTable::remove(const Text& name) {
@@ -267,7 +262,7 @@ void FileTable::remove(const Text& name) {
     std::string path = kelu::disk_path(resolved);
     fault_point(FaultPoint::remove);
     if (unlink(path.c_str()) != 0) fail_on(FileAction::remove, errno, path);
-    sync_folder(parent_folder(path));
+    sync_folder_or_fail(parent_folder(path));
 }
 
 std::string FileTable::disk_path(const Text& name) { return kelu::disk_path(resolve(name, Wildcards::refused)); }

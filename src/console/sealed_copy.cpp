@@ -8,15 +8,11 @@
 #include <cstdio>
 
 #include "console/fault_hook.h"
+#include "console/folders.h"
 
 namespace kelu {
 
 namespace {
-
-std::string folder_of(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
 
 bool copy_bytes(int from, int to) {
     char block[65536];
@@ -42,7 +38,7 @@ void SealedCopy::take(const std::string& sealed_path, const std::string& documen
     int from = ::open(sealed_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0) return;
     fault_point(FaultPoint::open);
-    int copy = ::open(folder_of(document_path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int copy = ::open(parent_folder(document_path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (copy >= 0) {
         fault_point(FaultPoint::write);
         if (copy_bytes(from, copy)) fd_ = copy;
@@ -60,7 +56,7 @@ bool SealedCopy::put_back() {
     int copy = fd_;
     fd_ = -1;
     // The copy takes a name of its own for a moment, then replaces the document at once.
-    std::string folder = folder_of(document_path_);
+    std::string folder = parent_folder(document_path_);
     std::size_t slash = document_path_.rfind('/');
     std::string name = folder + "/." + document_path_.substr(slash == std::string::npos ? 0 : slash + 1) + ".sealed";
     std::string unnamed = "/proc/self/fd/" + std::to_string(copy);
@@ -73,11 +69,7 @@ bool SealedCopy::put_back() {
         ::unlink(name.c_str());
         return false;
     }
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    sync_folder(folder);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "console/fault_hook.h"
+#include "console/folders.h"
 
 namespace kelu::cipher {
 
@@ -65,22 +66,13 @@ bool write_all(int fd, ByteView bytes) {
     return true;
 }
 
-bool sync_folder(const std::string& folder) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool synced = fsync(fd) == 0;
-    int error = errno;
-    close(fd);
-    errno = error;
-    return synced;
-}
 
 }  // namespace
 
 bool write_atomically(const char* path, ByteView bytes) {
     std::string target(path);
     std::size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    std::string folder = parent_folder(target);
     std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     std::string pattern = prefix + "." + target.substr(prefix.size()) + ".XXXXXX";
     if (pattern.size() >= sizeof temporary) {
