@@ -126,6 +126,27 @@ TEST_F(ListingMenu, ChoiceThreeReturnsInWhiteOnBlack) {
     EXPECT_EQ(runs(folder, "list.log"), 1);
 }
 
+// Ctrl+Break that comes with the choice key is acted on before the choice is shown
+// or its listing file runs.
+TEST_F(ListingMenu, BreakWithTheChoiceKeyRunsNothing) {
+    for (const char* choice : {"1", "2"}) {
+        test::ScreenLogDevice breaking;
+        Console breaking_console(breaking);
+        ProgramState breaking_state(breaking_console.store());
+        breaking.type_ahead(choice);
+        breaking.break_at(Millis(0));
+        try {
+            listing_menu(breaking_console, breaking_state);
+            ADD_FAILURE() << choice << ": the menu returned";
+        } catch (const KeluError& error) {
+            EXPECT_TRUE(error.is_break()) << choice;
+        }
+        EXPECT_FALSE(folder.exists("list.log")) << choice;
+        EXPECT_FALSE(folder.exists("list2.log")) << choice;
+        for (int row : {5, 6}) EXPECT_EQ(colours_at(breaking_console.screen(), row, 5), "15 on 0") << choice;
+    }
+}
+
 // From the open command's DIR answer, and back to the main screen with "3".
 TEST_F(ListingMenu, ReachedByDirAndLeftToTheMainScreen) {
     device.type("A");

@@ -32,18 +32,23 @@ void listing_menu(Console& console, ProgramState&) {
             step(7);
             Text key = console.poll_key();
             if (key == "1") {
+                step(0x71);
                 console.set_colors(4, 2);
                 console.move_cursor(5, 5);
                 console.write_line("1");
+                step(0x72);
                 console.run_command("list.bat");
                 // The key that ends the pause stays pending: it is the next choice.
+                step(0x73);
                 console.pause(0);
                 break;
             }
             if (key == "2") {
+                step(0x74);
                 console.set_colors(4, 2);
                 console.move_cursor(6, 5);
                 console.write_line("2");
+                step(0x75);
                 console.run_command("list2.bat");
                 break;
             }
