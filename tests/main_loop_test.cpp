@@ -8,6 +8,7 @@
 #include "console/scripted_device.h"
 #include "main_screen/frame.h"
 #include "main_screen/main_loop.h"
+#include "support/reading_fixture.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
 
@@ -136,6 +137,52 @@ TEST_F(MainLoopTest, HangUpEndsLikeABreakWithoutWaiting) {
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(device.plain(), "*Break*");
 }
+
+// Back on the main screen after each kind of command, in the folder of a fake C and D
+// and a file printer: the same screen as at program start, but for the cells the
+// frame leaves, which keep the colours of the clear.
+struct AfterCommand {
+    const char* name;
+    const char* keys;
+    int foreground;
+    int background;
+};
+
+class BackOnTheMainScreen : public test::ReadingTest, public ::testing::WithParamInterface<AfterCommand> {};
+
+TEST_P(BackOnTheMainScreen, LooksAsAtTheStart) {
+    test::write_recording_command("C");
+    test::write_recording_command("D");
+    test::write_bytes("doc.dir", test::quoted_lines({"one", "two"}));
+    test::write_bytes("list.bat", "echo listed\n");
+    device.type(GetParam().keys);
+    EXPECT_THROW(main_screen(console, state), ScriptEnded);
+    EXPECT_TRUE(device.script_empty());
+
+    const Screen& screen = console.screen();
+    Screen expected = MainLoopTest::fresh_main_screen();
+    for (int row = 1; row <= 23; ++row)
+        for (int column = 1; column <= (row == 1 ? 79 : 80); ++column)
+            ASSERT_EQ(screen.cell(row, column), expected.cell(row, column)) << row << "," << column;
+    Cell left{' ', static_cast<std::uint8_t>(GetParam().foreground), static_cast<std::uint8_t>(GetParam().background),
+              false};
+    EXPECT_EQ(screen.cell(1, 80), left);
+    for (int row : {24, 25})
+        for (int column = 1; column <= 80; ++column) ASSERT_EQ(screen.cell(row, column), left) << row << "," << column;
+    EXPECT_EQ(screen.row(), 1);
+    EXPECT_EQ(screen.column(), 1);
+    EXPECT_EQ(screen.window_top(), 1);
+    EXPECT_EQ(state.line_count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, BackOnTheMainScreen,
+    ::testing::Values(AfterCommand{"NewDocument", "Nnovo\rlinha\r*PH*\rpw\rx", 15, 1},
+                      AfterCommand{"ViewAndReturn", "Adoc\rpw\rR", 15, 0},
+                      AfterCommand{"ViewAndPrint", "Adoc\rpw\rIA\r", 4, 2},
+                      AfterCommand{"ViewAndCancelThePrint", "Adoc\rpw\rIB", 15, 0},
+                      AfterCommand{"Listing", "Adir\r1x3", 15, 0}),
+    [](const ::testing::TestParamInfo<AfterCommand>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelu
