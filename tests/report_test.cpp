@@ -71,6 +71,22 @@ TEST_F(ReportTest, ABreakAtThePromptEndsTheWait) {
     EXPECT_TRUE(device.script_empty());
 }
 
+// Ctrl+C is the terminal's Ctrl+Break: pressed again at the prompt of the break
+// ending, it is the key that ends the wait.
+TEST_F(ReportTest, AnotherBreakEndsTheWaitOfTheBreakEnding) {
+    device.request_break();
+    device.request_break();
+    try {
+        console.step({1, 1});
+        console.wait_for_key();
+        ADD_FAILURE() << "no break";
+    } catch (const KeluError& error) {
+        EXPECT_EQ(console.fatal_report(error), 1);
+    }
+    EXPECT_TRUE(device.script_empty());
+    EXPECT_EQ(device.plain(), "*Break*\r\nHit any key to return to system\r\n");
+}
+
 TEST_F(ReportTest, ReportLineOfOtherErrors) {
     console.step({0x0030, 0x000C});
     KeluError missing(ErrorCode::file_not_found, current_place());
