@@ -77,6 +77,15 @@ TEST_F(InputTest, ReadItemAddsTheQuestionMark) {
     expect_cursor(6, 1);
 }
 
+TEST_F(InputTest, PromptIsWrittenWhereTheCursorStandsWithoutTheFitRule) {
+    console.move_cursor(5, 75);
+    device.type("ok\r");
+    EXPECT_EQ(console.read_item("Aperte ENTER", true), "ok");
+    EXPECT_EQ(row_text(screen, 5, 75, 80), "Aperte");
+    EXPECT_EQ(row_trimmed(screen, 6), " ENTER? ok");
+    expect_cursor(7, 1);
+}
+
 TEST_F(InputTest, RefusedAnswerIsAskedForAgain) {
     console.move_cursor(5, 1);
     device.type("a,b\r\"x\"y\rok\r");

@@ -145,6 +145,39 @@ TEST_F(OpenDocument, NameWithoutADocumentFailsAfterThePassword) {
     EXPECT_EQ(read_bytes("other.dir"), "untouched");
 }
 
+// Each name the open command cannot use ends the run at the rename, after the
+// password, and leaves every file of the folder as it was.
+TEST_F(OpenDocument, NamesThatCannotBeOpenedEndTheRunAndChangeNothing) {
+    struct Case {
+        const char* name;
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        {"", ErrorCode::bad_file_name},
+        {"abcdefghi", ErrorCode::bad_file_name},
+        {"sub/abcdefghi", ErrorCode::bad_file_name},
+        {"a+b", ErrorCode::bad_file_name},
+        {"nodir/doc", ErrorCode::path_not_found},
+        {"left", ErrorCode::file_already_exists},
+        {"sub/none", ErrorCode::file_not_found},
+    };
+    std::filesystem::create_directory("sub");
+    write_bytes("sub/doc.dir", "in sub");
+    write_bytes("left.dir", "document");
+    write_bytes("left.tmp", "leftover");
+    const std::set<std::string> before = folder_listing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        type_open(c.name, "pw");
+        EXPECT_KELU_ERROR(main_screen(console, state), c.code);
+        EXPECT_EQ(row(6), "Digite a senha:");
+        EXPECT_EQ(folder_listing(), before);
+        EXPECT_EQ(read_bytes("left.dir"), "document");
+        EXPECT_EQ(read_bytes("left.tmp"), "leftover");
+        EXPECT_EQ(read_bytes("sub/doc.dir"), "in sub");
+    }
+}
+
 TEST_F(OpenDocument, PasswordIsNotShown) {
     write_bytes("other.dir", "untouched");
     device.type("a");

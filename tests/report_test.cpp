@@ -2,6 +2,8 @@
 
 #include "console/console.h"
 #include "console/scripted_device.h"
+#include "main_screen/main_loop.h"
+#include "support/current_folder.h"
 #include "support/screen_probe.h"
 
 namespace kelu {
@@ -69,6 +71,57 @@ TEST_F(ReportTest, ABreakAtThePromptEndsTheWait) {
     device.request_break();
     EXPECT_EQ(fail_and_report(), 1);
     EXPECT_TRUE(device.script_empty());
+}
+
+// The report is terminal output: at the bottom it scrolls all 25 rows, the rows above
+// a text window and the row below it too.
+TEST_F(ReportTest, AtTheBottomTheReportScrollsTheWholeScreen) {
+    console.reset_text_window();
+    for (int row = 1; row <= 25; ++row) {
+        console.move_cursor(row, 1);
+        console.write_text(Text(1, static_cast<char>('A' + row - 1)));
+    }
+    console.set_text_window(4, 24);
+    console.move_cursor(24, 5);
+    device.set_interactive(false);
+    EXPECT_EQ(fail_and_report(), 1);
+    EXPECT_EQ(row_text(screen, 1, 1, 1), "C");
+    EXPECT_EQ(row_text(screen, 22, 1, 1), "X");
+    EXPECT_EQ(two_rows(screen, 23), illegal_line);
+    EXPECT_EQ(row_trimmed(screen, 25), "");
+    EXPECT_EQ(screen.row(), 25);
+    EXPECT_EQ(screen.column(), 1);
+}
+
+// Ctrl+C is the terminal's Ctrl+Break: pressed again at the prompt of the break
+// ending, it is the key that ends the wait.
+TEST_F(ReportTest, AnotherBreakEndsTheWaitOfTheBreakEnding) {
+    device.request_break();
+    device.request_break();
+    try {
+        console.step({1, 1});
+        console.wait_for_key();
+        ADD_FAILURE() << "no break";
+    } catch (const KeluError& error) {
+        EXPECT_EQ(console.fatal_report(error), 1);
+    }
+    EXPECT_TRUE(device.script_empty());
+    EXPECT_EQ(device.plain(), "*Break*\r\nHit any key to return to system\r\n");
+}
+
+// The lines typed before the run ended are in the document file, the last one whole.
+TEST_F(ReportTest, ADocumentBeingWrittenKeepsItsLines) {
+    test::CurrentFolder folder;
+    device.set_interactive(false);
+    device.type("N");
+    device.type("doc\r");
+    device.type("um\r");
+    device.type(Text(600, 'x') + "\r");
+    device.type("tr");
+    device.request_break();
+    EXPECT_EQ(run_kelu(console), 1);
+    EXPECT_EQ(device.plain(), "*Break*");
+    EXPECT_EQ(folder.read("doc.dir"), "\"um\"\r\n\"" + Text(255, 'x') + "\"\r\n");
 }
 
 TEST_F(ReportTest, ReportLineOfOtherErrors) {

@@ -52,13 +52,11 @@ int Console::fatal_report(const KeluError& error) {
         collect(device_.wait(device_.now()));
         keys_.clear();
         device_.present(screen_);
-        // A key with a character or key code ends the wait, and so do a first break
-        // and a hang-up; a modifier alone does not.
-        bool had_break = device_.break_requested();
+        // A key with a character or key code ends the wait, Ctrl+Break among them, and
+        // so does a hang-up; a modifier alone does not.
         for (;;) {
             Arrivals arrivals = device_.wait(std::nullopt);
-            if (!arrivals.keys.empty() || device_.hangup_requested()) break;
-            if (!had_break && device_.break_requested()) break;
+            if (!arrivals.keys.empty() || arrivals.break_pressed || device_.hangup_requested()) break;
         }
         write_plain(*this, "\r\n");
     }

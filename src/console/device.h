@@ -18,6 +18,7 @@ using Millis = std::chrono::milliseconds;
 struct Arrivals {
     std::vector<Text> keys;  // one text a key: one character, or 0 and the PC scan code
     bool pressed = false;    // any key press, Shift, Ctrl or Alt alone included
+    bool break_pressed = false;  // Ctrl+Break (Ctrl+C on a terminal) was pressed
     bool fd_ready = false;   // the watched descriptor became readable
 };
 

@@ -58,6 +58,7 @@ void ScriptedDevice::deliver(const Event& event, Arrivals& arrivals) {
         break;
     case Kind::brk:
         break_ = true;
+        arrivals.break_pressed = true;
         break;
     case Kind::hangup:
         hangup_ = true;

@@ -93,6 +93,7 @@ public:
         for (;;) {
             read_keys(arrivals);
             terminal_signals::Events events = take_events();
+            arrivals.break_pressed |= events.brk;
             if (arrivals.pressed || events.brk || events.hangup || gone_ || finished_) return arrivals;
             int timeout = -1;
             if (deadline) {
@@ -105,7 +106,7 @@ public:
             if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) lose_terminal();
             if (watch_fd >= 0 && fds[2].revents != 0) {
                 read_keys(arrivals);
-                take_events();
+                arrivals.break_pressed |= take_events().brk;
                 arrivals.fd_ready = true;
                 return arrivals;
             }
