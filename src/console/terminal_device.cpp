@@ -66,6 +66,9 @@ public:
         keys_not_flow_control(fd_);
         if (has_colors()) {
             start_color();
+            // Every cell of the screen names its colours; with the terminal's own
+            // default for pair 0, ncurses need not reset the colours after each refresh.
+            use_default_colors();
             colours_ = COLORS;
         }
         curs_set(1);
