@@ -46,7 +46,6 @@ public:
     const std::vector<Millis>& bells() const { return bells_; }
     const std::string& plain() const { return plain_; }
     int presents() const { return presents_; }
-    bool finished() const { return finished_; }
     bool in_command_mode() const { return command_mode_; }
 
     void present(Screen& screen) override;
@@ -58,7 +57,7 @@ public:
     bool interactive() override { return interactive_; }
     void plain_output(std::string_view cp437_text) override { plain_.append(cp437_text); }
     void command_mode(bool on) override { command_mode_ = on; }
-    void finish() override { finished_ = true; }
+    void finish() override {}
 
 private:
     enum class Delivery { prompt, any_wait, ahead, at, command };
@@ -84,7 +83,6 @@ private:
     bool hangup_ = false;
     bool interactive_ = true;
     bool command_mode_ = false;
-    bool finished_ = false;
 };
 
 }  // namespace kelu
