@@ -92,11 +92,6 @@ void set_flags(int fd, bool nonblocking) {
 
 }  // namespace
 
-void UniqueFd::reset(int fd) {
-    if (fd_ >= 0) close(fd_);
-    fd_ = fd;
-}
-
 PtyProcess::Child::~Child() {
     if (pid <= 0 || reaped) return;
     kill(-pid, SIGKILL);

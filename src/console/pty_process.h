@@ -10,22 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/system/unique_fd.h"
+
 namespace kelu {
-
-// A descriptor closed with its owner.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    ~UniqueFd() { reset(); }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd = -1);
-
-private:
-    int fd_ = -1;
-};
 
 class PtyProcess {
 public:
