@@ -2,7 +2,8 @@
 // the process killed by SIGKILL at each file operation in turn, the cipher commands'
 // own included: after every kill the document is still whole on disk, plain or sealed,
 // under its own name or the temporary one. Only while it is first typed may less of it
-// be there, and then only its first bytes.
+// be there, and then only its first bytes. No lock outlives the killed run, and the
+// next open leaves no plain text anywhere but under the document's own names.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/document_locks.h"
 #include "console/fault_hook.h"
 #include "console/scripted_device.h"
 #include "main_screen/main_loop.h"
@@ -62,11 +64,20 @@ void script(ScriptedDevice& device) {
     device.type("\r");
 }
 
-// Starts one run of the flow in a child process, in a folder of its own; kill_at 0
+// The next run after a kill: it opens the document and returns.
+void open_again(ScriptedDevice& device) {
+    device.set_interactive(false);
+    device.type("A");
+    device.type("doc\r");
+    device.type(password + "\r");
+    device.type("R");
+}
+
+// Starts one run of a script in a child process, in a folder of its own; kill_at 0
 // only counts. The child ends with the program's exit status, or 0 when the script ran
 // out with the program waiting for the next key.
-pid_t start_flow(const fs::path& folder, long kill_at) {
-    fs::create_directory(folder);
+pid_t start_flow(const fs::path& folder, long kill_at, void (*script)(ScriptedDevice&) = script) {
+    fs::create_directories(folder);
     pid_t pid = fork();
     if (pid != 0) return pid;
     alarm(60);  // a hung run ends the child, not the test
@@ -101,6 +112,9 @@ std::string operations_of(const fs::path& folder) {
 class CrashAtEveryStep : public ::testing::Test {
 protected:
     void SetUp() override {
+#ifndef KELU_FAULT_HOOKS
+        GTEST_SKIP() << "built without the fault hook (KELU_FAULT_HOOKS)";
+#endif
         setenv("KELU_KDF_OPSLIMIT", "1", 1);
         setenv("KELU_KDF_MEMLIMIT", "8192", 1);
     }
@@ -142,7 +156,7 @@ TEST_F(CrashAtEveryStep, DocumentSurvivesAKillAtEveryFileOperation) {
     ASSERT_EQ(end.document, Holding::sealed) << end.described;
     ASSERT_EQ(end.temporary, Holding::absent);
     // Each kind is met: opens, writes, closes, renames, deletes, commands, printed lines.
-    for (char kind : std::string("owcrdsp"))
+    for (char kind : std::string("owcrdfsp"))
         ASSERT_NE(operations.find(kind), std::string::npos) << kind << " in " << operations;
 
     // Until file 1 is closed the document is still being typed.
@@ -169,6 +183,12 @@ TEST_F(CrashAtEveryStep, DocumentSurvivesAKillAtEveryFileOperation) {
             EXPECT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 1) << "status " << child;
         }
 
+        // The lock died with the run.
+        {
+            DocumentLocks locks;
+            EXPECT_NO_THROW(locks.take(run_folder(n).string(), "/DOC.DIR", FileAction::rename));
+        }
+
         Outcome after = look(run_folder(n));
         if (n <= typed_until) {
             for (Holding holding : {after.document, after.temporary})
@@ -181,6 +201,35 @@ TEST_F(CrashAtEveryStep, DocumentSurvivesAKillAtEveryFileOperation) {
                 EXPECT_TRUE(holding == Holding::absent || whole(holding)) << after.described;
         }
     }
+
+    // The next open, after each kill, takes up what the kill left: nothing but the
+    // document's own names and the lock file remain.
+    children.clear();
+    for (std::size_t n = 1; n <= count; ++n) children.push_back(start_flow(run_folder(n), -1, open_again));
+    for (pid_t child : children) wait_for(child);
+    for (std::size_t n = 1; n <= count; ++n) {
+        SCOPED_TRACE("opened again after a kill at operation " + std::to_string(n) + " ('" + operations[n - 1] + "')");
+        for (const fs::directory_entry& entry : fs::directory_iterator(run_folder(n))) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "doc.dir" || name == "doc.tmp" || name == ".kelu.lock") << name;
+        }
+        Outcome after = look(run_folder(n));
+        if (n > typed_until) {
+            EXPECT_TRUE(whole(after.document) || whole(after.temporary)) << after.described;
+        }
+    }
+}
+
+TEST_F(CrashAtEveryStep, EveryRenameAndDeleteIsFollowedByASyncOfItsFolder) {
+    fs::path counted = run_folder(0);
+    ASSERT_EQ(wait_for(start_flow(counted, 0)), 0);
+    const std::string operations = operations_of(counted);
+    ASSERT_NE(operations.find('r'), std::string::npos);
+    for (std::size_t k = 0; k < operations.size(); ++k)
+        if (operations[k] == 'r' || operations[k] == 'd') {
+            EXPECT_TRUE(k + 1 < operations.size() && operations[k + 1] == 'f')
+                << "operation " << k + 1 << " of " << operations;
+        }
 }
 
 }  // namespace

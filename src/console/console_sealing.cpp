@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "console/console.h"
+#include "console/fault_hook.h"
 #include "console/files.h"
 #include "console/folders.h"
 #include "console/key_cost.h"
@@ -113,6 +114,7 @@ public:
     explicit CheckOutput(const std::string& document_path)
         : path_(parent_folder(document_path) + "/." + last_part(document_path) + ".dcheck") {}
     ~CheckOutput() {
+        fault_point(FaultPoint::remove);
         if (::unlink(path_.c_str()) == 0) sync_folder(parent_folder(path_));
     }
     CheckOutput(const CheckOutput&) = delete;

@@ -44,13 +44,11 @@ bool is_leftover(const std::string& entry, const std::vector<std::string>& base_
 }
 
 void remove_leftovers(const std::string& folder, const std::vector<std::string>& base_names) {
-    bool removed = false;
     for (const std::string& entry : entry_names(folder)) {
         if (!is_leftover(entry, base_names)) continue;
         fault_point(FaultPoint::remove);
-        if (::unlink((folder + "/" + entry).c_str()) == 0) removed = true;
+        if (::unlink((folder + "/" + entry).c_str()) == 0) sync_folder(folder);
     }
-    if (removed) sync_folder(folder);
 }
 
 }  // namespace kelu

@@ -82,6 +82,7 @@ void SealedCopy::give_up() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!named_.empty()) {
+        fault_point(FaultPoint::remove);
         ::unlink(named_.c_str());
         sync_folder(parent_folder(named_));
         named_.clear();
@@ -99,7 +100,7 @@ bool SealedCopy::put_back() {
         // document at once.
         name = folder + "/." + base_name(document_path_) + ".sealed";
         std::string unnamed = "/proc/self/fd/" + std::to_string(fd_);
-        ::unlink(name.c_str());
+        if (::unlink(name.c_str()) == 0) sync_folder(folder);
         bool linked = ::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
         if (!linked) {
             give_up();
@@ -111,6 +112,7 @@ bool SealedCopy::put_back() {
     named_.clear();
     fault_point(FaultPoint::rename);
     if (std::rename(name.c_str(), document_path_.c_str()) != 0) {
+        fault_point(FaultPoint::remove);
         ::unlink(name.c_str());
         sync_folder(folder);
         return false;
