@@ -73,16 +73,16 @@ void open_again(ScriptedDevice& device) {
     device.type("R");
 }
 
-// Starts one run of a script in a child process, in a folder of its own; kill_at 0
-// only counts. The child ends with the program's exit status, or 0 when the script ran
+// Starts one run of a script in a child process, in a folder of its own, killed at the
+// operations kill_at lists ("5", or "5,9"); "0" only counts. The child ends with the program's exit status, or 0 when the script ran
 // out with the program waiting for the next key.
-pid_t start_flow(const fs::path& folder, long kill_at, void (*script)(ScriptedDevice&) = script) {
+pid_t start_flow(const fs::path& folder, const std::string& kill_at, void (*script)(ScriptedDevice&) = script) {
     fs::create_directories(folder);
     pid_t pid = fork();
     if (pid != 0) return pid;
     alarm(60);  // a hung run ends the child, not the test
     if (chdir(folder.c_str()) != 0) _exit(100);
-    setenv("KELU_FAULT_KILL_AT", std::to_string(kill_at).c_str(), 1);
+    setenv("KELU_FAULT_KILL_AT", kill_at.c_str(), 1);
     setenv("KELU_FAULT_COUNTER", (folder.string() + ".ops").c_str(), 1);
     setenv("KELU_PRINTER", (folder.string() + ".printer").c_str(), 1);
     read_fault_setting();
@@ -103,6 +103,23 @@ int wait_for(pid_t pid) {
     int status = -1;
     if (pid > 0) waitpid(pid, &status, 0);
     return status;
+}
+
+// One run of the flow killed at some operations.
+struct Kill {
+    fs::path folder;
+    std::string at;
+    std::string described;
+    bool while_typed;  // the first kill came while the document was still being typed
+};
+
+// Runs them all at once; gives their wait statuses in order.
+std::vector<int> run_all(const std::vector<Kill>& kills) {
+    std::vector<pid_t> children;
+    for (const Kill& kill : kills) children.push_back(start_flow(kill.folder, kill.at));
+    std::vector<int> statuses;
+    for (pid_t child : children) statuses.push_back(wait_for(child));
+    return statuses;
 }
 
 std::string operations_of(const fs::path& folder) {
@@ -149,7 +166,7 @@ bool whole(Holding holding) { return holding == Holding::plain || holding == Hol
 TEST_F(CrashAtEveryStep, DocumentSurvivesAKillAtEveryFileOperation) {
     // The run without a kill: its operations, and the document sealed at the end.
     fs::path counted = run_folder(0);
-    int status = wait_for(start_flow(counted, 0));
+    int status = wait_for(start_flow(counted, "0"));
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const std::string operations = operations_of(counted);
     Outcome end = look(counted);
@@ -164,13 +181,16 @@ TEST_F(CrashAtEveryStep, DocumentSurvivesAKillAtEveryFileOperation) {
 
     // All the kills at once, each in its own folder.
     const std::size_t count = operations.size();
-    std::vector<pid_t> children;
-    for (std::size_t n = 1; n <= count; ++n) children.push_back(start_flow(run_folder(n), static_cast<long>(n)));
-    std::vector<int> statuses;
-    for (pid_t child : children) statuses.push_back(wait_for(child));
+    std::vector<Kill> kills;
+    for (std::size_t n = 1; n <= count; ++n)
+        kills.push_back({run_folder(n), std::to_string(n), "killed at operation " + std::to_string(n) + " ('" +
+                                                               operations[n - 1] + "') of " + operations,
+                         n <= typed_until});
+    std::vector<int> statuses = run_all(kills);
 
+    std::vector<Kill> second_kills;
     for (std::size_t n = 1; n <= count; ++n) {
-        SCOPED_TRACE("killed at operation " + std::to_string(n) + " ('" + operations[n - 1] + "') of " + operations);
+        SCOPED_TRACE(kills[n - 1].described);
         const int child = statuses[n - 1];
         const std::string done = operations_of(run_folder(n));
         // The same operations led up to the kill.
@@ -179,18 +199,31 @@ TEST_F(CrashAtEveryStep, DocumentSurvivesAKillAtEveryFileOperation) {
             EXPECT_EQ(WTERMSIG(child), SIGKILL);
             EXPECT_EQ(done.size(), n);
         } else {
-            // A cipher command was killed: the program saw it fail, and said so.
+            // A cipher command was killed: the program saw it fail, and said so. On its
+            // way out (the put-back, the reseal) it is killed in turn at each operation.
             EXPECT_TRUE(WIFEXITED(child) && WEXITSTATUS(child) == 1) << "status " << child;
+            for (std::size_t m = n + 1; m <= done.size(); ++m) {
+                std::string name = std::to_string(n) + "," + std::to_string(m);
+                second_kills.push_back({fs::path(top.path()) / ("run" + name), name,
+                                        kills[n - 1].described + ", then at " + std::to_string(m) + " ('" +
+                                            done[m - 1] + "') of " + done,
+                                        n <= typed_until});
+            }
         }
+    }
+    ASSERT_FALSE(second_kills.empty());
+    for (int child : run_all(second_kills)) EXPECT_TRUE(WIFSIGNALED(child) || WIFEXITED(child)) << child;
+    kills.insert(kills.end(), second_kills.begin(), second_kills.end());
 
+    for (const Kill& kill : kills) {
+        SCOPED_TRACE(kill.described);
         // The lock died with the run.
         {
             DocumentLocks locks;
-            EXPECT_NO_THROW(locks.take(run_folder(n).string(), "/DOC.DIR", FileAction::rename));
+            EXPECT_NO_THROW(locks.take(kill.folder.string(), "/DOC.DIR", FileAction::rename));
         }
-
-        Outcome after = look(run_folder(n));
-        if (n <= typed_until) {
+        Outcome after = look(kill.folder);
+        if (kill.while_typed) {
             for (Holding holding : {after.document, after.temporary})
                 EXPECT_TRUE(holding == Holding::absent || holding == Holding::plain ||
                             holding == Holding::plain_beginning)
@@ -204,17 +237,17 @@ TEST_F(CrashAtEveryStep, DocumentSurvivesAKillAtEveryFileOperation) {
 
     // The next open, after each kill, takes up what the kill left: nothing but the
     // document's own names and the lock file remain.
-    children.clear();
-    for (std::size_t n = 1; n <= count; ++n) children.push_back(start_flow(run_folder(n), -1, open_again));
+    std::vector<pid_t> children;
+    for (const Kill& kill : kills) children.push_back(start_flow(kill.folder, "-1", open_again));
     for (pid_t child : children) wait_for(child);
-    for (std::size_t n = 1; n <= count; ++n) {
-        SCOPED_TRACE("opened again after a kill at operation " + std::to_string(n) + " ('" + operations[n - 1] + "')");
-        for (const fs::directory_entry& entry : fs::directory_iterator(run_folder(n))) {
+    for (const Kill& kill : kills) {
+        SCOPED_TRACE("opened again after it was " + kill.described);
+        for (const fs::directory_entry& entry : fs::directory_iterator(kill.folder)) {
             const std::string name = entry.path().filename().string();
             EXPECT_TRUE(name == "doc.dir" || name == "doc.tmp" || name == ".kelu.lock") << name;
         }
-        Outcome after = look(run_folder(n));
-        if (n > typed_until) {
+        Outcome after = look(kill.folder);
+        if (!kill.while_typed) {
             EXPECT_TRUE(whole(after.document) || whole(after.temporary)) << after.described;
         }
     }
@@ -222,7 +255,7 @@ TEST_F(CrashAtEveryStep, DocumentSurvivesAKillAtEveryFileOperation) {
 
 TEST_F(CrashAtEveryStep, EveryRenameAndDeleteIsFollowedByASyncOfItsFolder) {
     fs::path counted = run_folder(0);
-    ASSERT_EQ(wait_for(start_flow(counted, 0)), 0);
+    ASSERT_EQ(wait_for(start_flow(counted, "0")), 0);
     const std::string operations = operations_of(counted);
     ASSERT_NE(operations.find('r'), std::string::npos);
     for (std::size_t k = 0; k < operations.size(); ++k)

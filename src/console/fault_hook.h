@@ -3,7 +3,9 @@
 // a command start, a printed line) kills the process with SIGKILL before it is done. With
 // KELU_FAULT_COUNTER naming a file, every process that has the setting (the program
 // and the cipher commands it starts) counts in that file, one byte an operation, the
-// byte naming its kind; N = 0 only counts. Unset, an operation costs one test.
+// byte naming its kind; N = 0 only counts. A list "N,M" kills at each of them: a
+// process that sees a cipher command killed at N can itself be killed at M on its
+// way out. Unset, an operation costs one test.
 // Only builds configured with KELU_FAULT_HOOKS (the test build) have it.
 #pragma once
 
