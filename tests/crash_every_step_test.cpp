@@ -246,9 +246,13 @@ TEST_F(CrashAtEveryStep, DocumentSurvivesAKillAtEveryFileOperation) {
             const std::string name = entry.path().filename().string();
             EXPECT_TRUE(name == "doc.dir" || name == "doc.tmp" || name == ".kelu.lock") << name;
         }
+        // Sealed under its own name again; or, when the kill left it under the temporary
+        // name alone, still there whole (the open found no document).
         Outcome after = look(kill.folder);
         if (!kill.while_typed) {
-            EXPECT_TRUE(whole(after.document) || whole(after.temporary)) << after.described;
+            EXPECT_TRUE((after.document == Holding::sealed && after.temporary == Holding::absent) ||
+                        (after.document == Holding::absent && whole(after.temporary)))
+                << after.described;
         }
     }
 }

@@ -11,7 +11,6 @@
 #include "console/folders.h"
 #include "console/key_cost.h"
 #include "console/leftovers.h"
-#include "console/names.h"
 #include "console/system/file_contents.h"
 
 namespace kelu {

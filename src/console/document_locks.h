@@ -6,6 +6,7 @@
 // however the run ends; the empty lock file stays.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
