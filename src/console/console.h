@@ -107,8 +107,8 @@ private:
     void close_everything();
     void reseal_if_unsealed();
     // Takes the lock of the document whose .dir has this name and, when it is taken
-    // now, removes the leftovers beside it. Gives the document's full name.
-    std::string hold_document(const Text& dir_name, FileAction action);
+    // now, removes the leftovers beside it.
+    void hold_document(const Text& dir_name, FileAction action);
     void release_document(const Text& dir_name);
     // A document left under both names by a kill, one sealed and one plain, is taken up
     // only when the sealed one deciphers with this password to exactly the plain one:

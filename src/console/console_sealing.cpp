@@ -126,16 +126,14 @@ private:
 
 }  // namespace
 
-std::string Console::hold_document(const Text& dir_name, FileAction action) {
+void Console::hold_document(const Text& dir_name, FileAction action) {
     std::string full = files_->full_name(dir_name);
     std::string folder = parent_folder(files_->disk_path(dir_name));
-    if (locks_.take(folder, full, action)) {
-        std::string base = last_part(full);
-        std::vector<std::string> bases{base};
-        if (base.ends_with(".DIR")) bases.push_back(base.substr(0, base.size() - 4) + ".TMP");
-        remove_leftovers(folder, bases);
-    }
-    return full;
+    if (!locks_.take(folder, full, action)) return;
+    std::string base = last_part(full);
+    std::vector<std::string> bases{base};
+    if (base.ends_with(".DIR")) bases.push_back(base.substr(0, base.size() - 4) + ".TMP");
+    remove_leftovers(folder, bases);
 }
 
 void Console::release_document(const Text& dir_name) { locks_.release(files_->full_name(dir_name)); }
