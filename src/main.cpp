@@ -1,13 +1,22 @@
 // Picks the terminal device and runs the main screen on it.
+#include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "console/console.h"
+#include "console/key_cost.h"
 #include "console/process_guard.h"
 #include "console/terminal_device.h"
 #include "main_screen/main_loop.h"
 
 int main() {
     kelu::guard_process();
+    // A key cost the installed program does not take ends it before anything is shown.
+    if (std::optional<std::string> refusal = kelu::key_cost_refusal()) {
+        std::fprintf(stderr, "%s\n", refusal->c_str());
+        return 1;
+    }
     std::unique_ptr<kelu::Device> device = kelu::open_terminal_device();
     if (!device) return 1;
     int status;

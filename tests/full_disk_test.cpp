@@ -142,10 +142,13 @@ protected:
         }
     }
 
-    // Nothing but the documents and the filler: no temporary file, no plain copy.
+    // Nothing but the documents, their lock file and the filler: no temporary file, no
+    // plain copy.
     static void expect_only_documents() {
         for (const fs::directory_entry& entry : fs::directory_iterator("."))
-            EXPECT_TRUE(entry.path().filename() == "filler" || entry.path().extension() == ".dir") << entry.path();
+            EXPECT_TRUE(entry.path().filename() == "filler" || entry.path().filename() == ".kelu.lock" ||
+                        entry.path().extension() == ".dir")
+                << entry.path();
     }
 
     Holding holding(const std::string& name) const {
@@ -208,12 +211,25 @@ TEST_F(FullDisk, WritingWhoseSealedFormHasNoRoomEndsWithDeviceIoError) {
     expect_only_documents();
 }
 
-TEST_F(FullDisk, OpeningWithoutRoomForThePlainFormEndsWithDeviceIoError) {
+TEST_F(FullDisk, OpeningWithoutRoomToKeepTheSealedFormEndsWithDiskFullBeforeDeciphering) {
     seal("keep", long_lines(3));
     seal("doc", long_lines(20));
     disk.fill();
     type_open(device, "doc");
-    EXPECT_TRUE(contains(run(device), "Device I/O error"));
+    std::string said = run(device);
+    EXPECT_TRUE(contains(said, "Disk full")) << said;
+    expect_sealed_documents_kept();
+    expect_only_documents();
+}
+
+TEST_F(FullDisk, OpeningWithoutRoomForThePlainFormEndsWithDeviceIoError) {
+    seal("keep", long_lines(3));
+    seal("doc", long_lines(20));
+    // Room for the kept copy of the sealed form (two pages), none for the plain form.
+    disk.fill(2 * 4096);
+    type_open(device, "doc");
+    std::string said = run(device);
+    EXPECT_TRUE(contains(said, "Device I/O error")) << said;
     expect_sealed_documents_kept();
     expect_only_documents();
 }

@@ -42,11 +42,12 @@ std::string unseal_by_hand(const std::string& name, const std::string& password)
     return plain;
 }
 
-// The files of the current folder but the test's printer.
+// The files of the current folder but the test's printer and the documents' lock file.
 std::set<std::string> folder_listing() {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("."))
-        if (entry.path().filename() != "printer.out") names.insert(entry.path().filename().string());
+        if (entry.path().filename() != "printer.out" && entry.path().filename() != ".kelu.lock")
+            names.insert(entry.path().filename().string());
     return names;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -34,7 +36,8 @@ std::vector<std::string> read_lines(const fs::path& path) {
 
 // What a fake C or D does with the file to read ($2) and the file to create ($3).
 const char* const copies = "cp \"$2\" \"$3\"";
-const char* const copies_then_fails = "cp \"$2\" \"$3\"; exit 3";
+// Status 3 is D's "could not decipher"; any other failure is a failure.
+const char* const copies_then_fails = "cp \"$2\" \"$3\"; exit 4";
 const char* const leaves_part_and_fails = "head -c 3 \"$2\" > \"$3\"; exit 1";
 const char* const makes_nothing = "exit 0";
 
@@ -320,6 +323,171 @@ TEST_F(Sealing, EveryWayOutSealsAnUnsealedDocumentAgain) {
         Console console(device);
         console.unseal_document("010198", password);
         EXPECT_EQ(test::read_bytes("010198.dir"), plain_form);
+    }
+}
+
+// D exits 3 when it could not decipher, with its notice in place of the plain form.
+const char* const writes_notice = "printf '\"aviso\"\\r\\n\\032' > \"$3\"; cat \"$2\" >> \"$3\"; exit 3";
+
+TEST_F(Sealing, UndecipheredDocumentGetsItsOwnSealedFormBackOnEveryWayAndCNeverRuns) {
+    const std::string sealed = std::string("KELUSEAL\x01") + std::string(60, '\x07');
+    fake_command("C", copies);
+    fake_command("D", writes_notice);
+    struct Way {
+        const char* what;
+        std::function<void(Console&, ScriptedDevice&)> back;
+    };
+    const Way ways[] = {
+        {"the return", [](Console& console, ScriptedDevice&) {
+             Secret password;
+             console.seal_document("010198", password);
+         }},
+        {"the end of the program",
+         [](Console& console, ScriptedDevice&) { EXPECT_THROW(console.end_program(), ProgramEnd); }},
+        {"a hang-up",
+         [](Console& console, ScriptedDevice& device) {
+             device.request_hangup();
+             try {
+                 console.wait_for_key();
+             } catch (const KeluError& error) {
+                 console.fatal_report(error);
+             }
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        fs::remove("runs.log");
+        test::write_bytes("010198.dir", sealed);
+        {
+            ScriptedDevice device;
+            Console console(device);
+            Secret password;
+            console.unseal_document("010198", password);
+            console.open_for_reading("010198.dir", 2);
+            EXPECT_EQ(console.read_file_item(2), "aviso");
+            way.back(console, device);
+        }
+        EXPECT_EQ(test::read_bytes("010198.dir"), sealed);
+        EXPECT_FALSE(fs::exists("010198.tmp"));
+        EXPECT_EQ(runs(), std::vector<std::string>{"D"});
+    }
+}
+
+// The cost fields of a sealed header: passes at offset 9, memory at 13, little endian.
+std::string sealed_at_cost(std::uint32_t passes, std::uint64_t memory) {
+    std::string bytes = "KELUSEAL\x01";
+    for (int k = 0; k < 4; ++k) bytes += static_cast<char>(passes >> (8 * k) & 0xff);
+    for (int k = 0; k < 8; ++k) bytes += static_cast<char>(memory >> (8 * k) & 0xff);
+    return bytes + std::string(56, 'x');
+}
+
+TEST_F(Sealing, AReturnSealsAtNoLessThanTheCostTheDocumentHad) {
+    struct Case {
+        const char* what;
+        std::string document;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"the document's cost above the setting", sealed_at_cost(5, 300u << 20),
+         {"KELU_KDF_MEMLIMIT=314572800", "KELU_KDF_OPSLIMIT=5"}},
+        {"the setting above the document's cost", sealed_at_cost(1, 4096), {"KELU_KDF_MEMLIMIT=8192", "KELU_KDF_OPSLIMIT=1"}},
+        {"each the larger of the two", sealed_at_cost(4, 1024), {"KELU_KDF_MEMLIMIT=8192", "KELU_KDF_OPSLIMIT=4"}},
+    };
+    fake_command("C", copies);
+    fake_command("D", copies);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::write_bytes("010198.dir", c.document);
+        Console console(device_);
+        Secret password;
+        console.unseal_document("010198", password);
+        console.seal_document("010198", password);
+        std::vector<std::string> costs;
+        for (const std::string& entry : read_lines(folder_ / "C.env"))
+            if (entry.starts_with("KELU_KDF_")) costs.push_back(entry);
+        std::sort(costs.begin(), costs.end());
+        EXPECT_EQ(costs, c.expected);
+    }
+}
+
+TEST_F(Sealing, LeftoversOfTheDocumentGoWhenItIsOpenedOrWritten) {
+    const std::vector<std::string> leftovers = {".doc.dir.a1B2c3", ".DOC.TMP.xYz123", ".Doc.Dir.sealed",
+                                                "..doc.dir.dcheck.AbC123"};
+    const std::vector<std::string> kept = {".doc.dir.bak", ".doc.dir.a1B2c3d", ".other.dir.a1B2c3", "doc.dir.a1B2c3"};
+    fake_command("C", copies);
+    fake_command("D", copies);
+    for (bool writing : {false, true}) {
+        SCOPED_TRACE(writing ? "written" : "opened");
+        test::write_bytes("doc.dir", plain_form);
+        for (const std::string& name : leftovers) test::write_bytes(name, plain_form);
+        for (const std::string& name : kept) test::write_bytes(name, plain_form);
+        Console console(device_);
+        Secret password;
+        if (writing) console.open_for_writing("DOC.DIR", 1);
+        else console.unseal_document("doc", password);
+        for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(name)) << name;
+        for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+        if (writing) console.close_file(1);
+        console.seal_document("doc", password);
+    }
+}
+
+// What a kill between the steps of an open or a seal leaves: the document under both
+// names, one sealed and one plain.
+TEST_F(Sealing, LeftoverPairIsTakenUpOnlyWhenTheSealedOneOpensToThePlainOne) {
+    Secret password;
+    password.assign("certa");
+    const std::string other_plain = "\"outra coisa\"\r\n";
+    std::string sealed;
+    {
+        test::write_bytes("010198.dir", plain_form);
+        Console console(device_);
+        console.seal_document("010198", password);
+        sealed = test::read_bytes("010198.dir");
+    }
+    struct Case {
+        const char* what;
+        std::string document, temporary;
+        const char* typed;
+        bool taken_up;
+    };
+    const Case cases[] = {
+        {"sealed .dir, its plain .tmp", sealed, plain_form, "certa", true},
+        {"plain .dir, its sealed .tmp", plain_form, sealed, "certa", true},
+        {"sealed .dir, another plain .tmp", sealed, other_plain, "certa", false},
+        {"plain .dir, sealed .tmp of another text", other_plain, sealed, "certa", false},
+        {"the wrong password", sealed, plain_form, "errada", false},
+        {"both sealed", sealed, sealed, "certa", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::write_bytes("010198.dir", c.document);
+        test::write_bytes("010198.tmp", c.temporary);
+        ScriptedDevice device;
+        Console console(device);
+        Secret typed;
+        typed.assign(c.typed);
+        int error = error_of([&] { console.unseal_document("010198", typed); });
+        for (const fs::directory_entry& entry : fs::directory_iterator("."))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".010198")) << entry.path();
+        if (!c.taken_up) {
+            EXPECT_EQ(error, 58);
+            EXPECT_EQ(test::read_bytes("010198.dir"), c.document);
+            EXPECT_EQ(test::read_bytes("010198.tmp"), c.temporary);
+            fs::remove("010198.tmp");
+            continue;
+        }
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(test::read_bytes("010198.dir"), plain_form);
+        EXPECT_FALSE(fs::exists("010198.tmp"));
+        // Sealed again on the way back, and it opens as before.
+        EXPECT_THROW(console.end_program(), ProgramEnd);
+        EXPECT_NE(test::read_bytes("010198.dir"), plain_form);
+        ScriptedDevice again;
+        Console reopened(again);
+        reopened.unseal_document("010198", password);
+        EXPECT_EQ(test::read_bytes("010198.dir"), plain_form);
+        EXPECT_THROW(reopened.end_program(), ProgramEnd);
     }
 }
 

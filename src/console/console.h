@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "console/device.h"
+#include "console/document_locks.h"
+#include "console/errno_errors.h"
 #include "console/error.h"
 #include "console/screen.h"
 #include "console/sealed_copy.h"
@@ -72,16 +74,21 @@ public:
     void delete_file(const Text& name);
     // Runs a command text through the interpreter.
     void run_command(const Text& command_text);
-    // Runs a program with arguments; input (if any) is its standard input. Gives the exit status.
-    int run_command(const Text& program, const std::vector<Text>& arguments, const std::string* input = nullptr);
+    // Runs a program with arguments; input (if any) is its standard input, and the
+    // extra environment entries ("NAME=value") are set for it alone. Gives the exit status.
+    int run_command(const Text& program, const std::vector<Text>& arguments, const std::string* input = nullptr,
+                    const std::vector<std::string>& extra_environment = {});
     void print_line(const Text& text);
 
-    // Document files.
+    // Document files. A run holds a document from its open for writing, or its unseal,
+    // until its seal: another run that reaches it meanwhile is refused.
     void seal_document(const Text& name, const Secret& password);
     void unseal_document(const Text& name, const Secret& password);
 
     // The fatal report (or the break ending); gives the exit status.
     int fatal_report(const KeluError& error);
+    // The same for any other failure, with the nearest error text.
+    int fatal_report(const std::exception& failure);
 
     Screen& screen() { return screen_; }
     Device& device() { return device_; }
@@ -99,6 +106,16 @@ private:
     // Closes files and the printer and seals a deciphered document (every way out).
     void close_everything();
     void reseal_if_unsealed();
+    // Takes the lock of the document whose .dir has this name and, when it is taken
+    // now, removes the leftovers beside it.
+    void hold_document(const Text& dir_name, FileAction action);
+    void release_document(const Text& dir_name);
+    // A document left under both names by a kill, one sealed and one plain, is taken up
+    // only when the sealed one deciphers with this password to exactly the plain one:
+    // a plain .tmp goes (false: open as usual), a plain .dir is taken as opened (true,
+    // its sealed form kept). Any other pair ends with "File already exists".
+    bool take_up_leftover_pair(const Text& name, const Secret& password, SealedCopy& sealed_form);
+    bool deciphers_to(const std::string& sealed_path, const std::string& plain_path, const Secret& password);
 
     Device& device_;
     Screen screen_;
@@ -107,11 +124,15 @@ private:
     std::unique_ptr<FileTable> files_;
     std::unique_ptr<Printer> printer_;
 
-    // The document that lies deciphered on disk, from its unseal until its reseal.
+    DocumentLocks locks_;
+
+    // The document opened by D, from its unseal until its reseal: deciphered on disk,
+    // or (when D could not decipher it) D's notice in place of its sealed form.
     struct Unsealed {
         Text name;
         Secret password;
         SealedCopy sealed_form;
+        bool deciphered = true;
     };
     std::unique_ptr<Unsealed> unsealed_;
 };

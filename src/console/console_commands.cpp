@@ -28,9 +28,10 @@ private:
 
 // Starts the command and waits for its end: its output goes to the screen as it
 // comes, keys typed meanwhile go to it. Gives its exit status.
-int run_on_terminal(Screen& screen, Device& device, const CommandLine& line, const std::string* input) {
+int run_on_terminal(Screen& screen, Device& device, const CommandLine& line, const std::string* input,
+                    const std::vector<std::string>& extra_environment = {}) {
     EmulatedScreen emulator(screen);
-    PtyProcess process(line.path, line.argv, input);
+    PtyProcess process(line.path, line.argv, input, extra_environment);
     CommandMode mode(device);
     bool hung_up = false;
     for (;;) {
@@ -67,13 +68,14 @@ void Console::run_command(const Text& command_text) {
     run_on_terminal(screen_, device_, interpreter_command(command_text), nullptr);
 }
 
-int Console::run_command(const Text& program, const std::vector<Text>& arguments, const std::string* input) {
+int Console::run_command(const Text& program, const std::vector<Text>& arguments, const std::string* input,
+                         const std::vector<std::string>& extra_environment) {
     std::size_t length = program.size();
     for (const Text& argument : arguments) length += 1 + argument.size();
     if (length > longest_command) fail(ErrorCode::illegal_function_call);
     std::optional<CommandLine> line = program_command(program, arguments);
     if (!line) fail(ErrorCode::illegal_function_call);
-    return run_on_terminal(screen_, device_, *line, input);
+    return run_on_terminal(screen_, device_, *line, input, extra_environment);
 }
 
 }  // namespace kelu

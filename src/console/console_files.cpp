@@ -5,7 +5,11 @@
 
 namespace kelu {
 
-void Console::open_for_writing(const Text& name, int number) { files_->open_for_writing(name, number); }
+// A document being written is held by this run from here until its seal.
+void Console::open_for_writing(const Text& name, int number) {
+    hold_document(name, FileAction::open_for_writing);
+    files_->open_for_writing(name, number);
+}
 void Console::open_for_reading(const Text& name, int number) { files_->open_for_reading(name, number); }
 void Console::write_file_line(int number, const Text& text) { files_->write_line(number, text); }
 Text Console::read_file_item(int number) { return files_->read_item(number); }

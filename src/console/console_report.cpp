@@ -1,5 +1,6 @@
 // The fatal report and the break ending: the last thing a failed run does.
 #include "console/console.h"
+#include "console/errno_errors.h"
 
 namespace kelu {
 
@@ -26,6 +27,10 @@ Text report_line(const KeluError& error) {
 }
 
 }  // namespace
+
+int Console::fatal_report(const std::exception& failure) {
+    return fatal_report(KeluError(exception_error(failure), current_place()));
+}
 
 int Console::fatal_report(const KeluError& error) {
     if (error.is_break()) {

@@ -1,6 +1,9 @@
 #include "console/errno_errors.h"
 
 #include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 namespace kelu {
 
@@ -67,6 +70,19 @@ ErrorCode printer_error(int error_number) {
     case EIO: return ErrorCode::device_fault;
     default: return ErrorCode::device_io_error;
     }
+}
+
+ErrorCode exception_error(const std::exception& failure) {
+    if (dynamic_cast<const std::bad_alloc*>(&failure) || dynamic_cast<const std::length_error*>(&failure))
+        return ErrorCode::out_of_memory;
+    if (const auto* system = dynamic_cast<const std::system_error*>(&failure)) {
+        if (system->code().category() == std::generic_category() || system->code().category() == std::system_category()) {
+            int error_number = system->code().value();
+            if (error_number == ENOMEM) return ErrorCode::out_of_memory;
+            return file_error(FileAction::transfer, error_number, false);
+        }
+    }
+    return ErrorCode::device_io_error;
 }
 
 }  // namespace kelu

@@ -1,6 +1,8 @@
 // POSIX errors as the error texts the program shows.
 #pragma once
 
+#include <exception>
+
 #include "console/error.h"
 
 namespace kelu {
@@ -18,5 +20,9 @@ enum class FileAction {
 ErrorCode file_error(FileAction action, int error_number, bool folder_missing);
 
 ErrorCode printer_error(int error_number);
+
+// The nearest error text for a failure that came as a standard exception: lack of
+// memory gives "Out of memory", a system error its errno's text.
+ErrorCode exception_error(const std::exception& failure);
 
 }  // namespace kelu

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace kelu {
 
@@ -16,7 +17,7 @@ namespace {
 
 struct Setting {
     bool on = false;
-    long kill_at = 0;
+    std::vector<long> kill_at;
     std::string counter;
     long count = 0;
 };
@@ -26,7 +27,11 @@ Setting read_environment() {
     const char* kill_at = std::getenv("KELU_FAULT_KILL_AT");
     if (kill_at == nullptr || *kill_at == '\0') return setting;
     setting.on = true;
-    setting.kill_at = std::strtol(kill_at, nullptr, 10);
+    for (char* rest = const_cast<char*>(kill_at); *rest != '\0';) {
+        setting.kill_at.push_back(std::strtol(rest, &rest, 10));
+        if (*rest != ',') break;
+        ++rest;
+    }
     if (const char* counter = std::getenv("KELU_FAULT_COUNTER")) setting.counter = counter;
     return setting;
 }
@@ -54,7 +59,8 @@ void fault_point(FaultPoint point) {
     Setting& s = setting();
     if (!s.on) return;
     long count = s.counter.empty() ? ++s.count : count_in_file(s.counter, point);
-    if (count == s.kill_at) kill(getpid(), SIGKILL);
+    for (long at : s.kill_at)
+        if (count == at) kill(getpid(), SIGKILL);
 }
 
 void read_fault_setting() { setting() = read_environment(); }

@@ -272,4 +272,15 @@ bool FileTable::exists(const Text& name) {
     return stat(disk_path(name).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+std::string FileTable::full_name(const Text& name) { return resolve(name, Wildcards::refused).full; }
+
+void FileTable::replace_path(const std::string& from_path, const std::string& to_path) {
+    fault_point(FaultPoint::rename);
+    if (::rename(from_path.c_str(), to_path.c_str()) != 0) fail_on(FileAction::rename, errno, to_path);
+    std::string from_folder = parent_folder(from_path);
+    std::string to_folder = parent_folder(to_path);
+    sync_folder_or_fail(from_folder);
+    if (to_folder != from_folder) sync_folder_or_fail(to_folder);
+}
+
 }  // namespace kelu

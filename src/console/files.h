@@ -35,6 +35,11 @@ public:
     std::string disk_path(const Text& name);
     // A file (not a folder) lies under this name.
     bool exists(const Text& name);
+    // The full name in capitals: equal full names are the same file.
+    std::string full_name(const Text& name);
+    // Puts the file at from_path in place of whatever lies at to_path (the put-back of
+    // a document under its own name), with the folders synced after.
+    void replace_path(const std::string& from_path, const std::string& to_path);
 
 private:
     struct Impl;

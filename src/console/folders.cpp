@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "console/fault_hook.h"
+
 namespace kelu {
 
 std::string parent_folder(const std::string& path) {
@@ -15,6 +17,7 @@ std::string parent_folder(const std::string& path) {
 }
 
 bool sync_folder(const std::string& folder) {
+    fault_point(FaultPoint::sync_folder);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     bool synced = ::fsync(fd) == 0;

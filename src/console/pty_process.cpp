@@ -35,17 +35,24 @@ bool starts_with(const char* entry, std::string_view name) {
     return std::string_view(entry).substr(0, name.size()) == name;
 }
 
+// "NAME=" of an entry "NAME=value".
+std::string entry_name(const std::string& entry) { return entry.substr(0, entry.find('=')) + "="; }
+
 // This program's environment for the command, with a terminal type the emulator
-// understands and, where they were set, the terminal's size.
-std::vector<std::string> command_environment() {
+// understands, where they were set the terminal's size, and the extra entries.
+std::vector<std::string> command_environment(const std::vector<std::string>& extra) {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         if (starts_with(*entry, "TERM=")) continue;
+        bool replaced = false;
+        for (const std::string& added : extra) replaced = replaced || starts_with(*entry, entry_name(added));
+        if (replaced) continue;
         if (starts_with(*entry, "COLUMNS=")) env.push_back("COLUMNS=" + std::to_string(PtyProcess::columns));
         else if (starts_with(*entry, "LINES=")) env.push_back("LINES=" + std::to_string(PtyProcess::rows));
         else env.emplace_back(*entry);
     }
     env.emplace_back("TERM=xterm-256color");
+    env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
 
@@ -100,10 +107,11 @@ PtyProcess::Child::~Child() {
     }
 }
 
-PtyProcess::PtyProcess(const std::string& path, const std::vector<std::string>& argv, const std::string* input)
+PtyProcess::PtyProcess(const std::string& path, const std::vector<std::string>& argv, const std::string* input,
+                       const std::vector<std::string>& extra_environment)
     : input_(input) {
     std::vector<std::string> arguments = argv;
-    std::vector<std::string> env = command_environment();
+    std::vector<std::string> env = command_environment(extra_environment);
     std::vector<char*> argv_pointers = pointers(arguments);
     std::vector<char*> env_pointers = pointers(env);
 

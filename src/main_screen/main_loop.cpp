@@ -88,6 +88,9 @@ int run_kelu(Console& console) {
         return console.fatal_report(error);
     } catch (const ProgramEnd&) {
         return 0;
+    } catch (const std::exception& failure) {
+        // Lack of memory or any other failure ends the run the same way.
+        return console.fatal_report(failure);
     }
 }
 

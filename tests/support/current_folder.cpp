@@ -48,7 +48,8 @@ bool CurrentFolder::exists(const std::string& name) const { return fs::exists(fs
 
 std::vector<std::string> CurrentFolder::names() const {
     std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(path_)) out.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(path_))
+        if (entry.path().filename() != ".kelu.lock") out.push_back(entry.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }

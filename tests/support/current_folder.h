@@ -18,7 +18,7 @@ public:
     void write(const std::string& name, const std::string& bytes, unsigned mode = 0644) const;
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
-    // The names in the folder, sorted.
+    // The names in the folder, sorted; the documents' lock file left out.
     std::vector<std::string> names() const;
 
 private:

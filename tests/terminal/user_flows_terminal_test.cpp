@@ -31,9 +31,10 @@ const std::string page_prompt = "Pressione ENTER para continuar ...? ";
 const std::string choice_line = " I - > Imprimir o documento        R - Retornar ao KELU.";
 const std::string wrong_password_notice = "Senha errada ou documento danificado: o documento continua cifrado.";
 
-// The files the harness keeps in a session's folder, beside kelu's own.
-const std::set<std::string> harness_files = {"tmux.conf",    "tmux.out",   "tmux.socket", "modes-before",
-                                             "modes-after", "status.tmp", "status"};
+// The files the harness keeps in a session's folder, beside kelu's own, and the
+// documents' lock file (empty, and holding no lock once kelu has ended).
+const std::set<std::string> harness_files = {"tmux.conf",   "tmux.out",   "tmux.socket", "modes-before",
+                                             "modes-after", "status.tmp", "status",      ".kelu.lock"};
 
 // ---- texts ---------------------------------------------------------------------------
 

@@ -1,0 +1,78 @@
+// Every failure ends the run the same way, whatever it is thrown as: the report with the
+// nearest error text, then the close of the files and the reseal of an opened document.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "console/console.h"
+#include "console/scripted_device.h"
+#include "main_screen/main_loop.h"
+#include "support/current_folder.h"
+#include "support/reading_fixture.h"
+#include "support/screen_probe.h"
+
+namespace kelu {
+namespace {
+
+const std::string choice_line = " I - > Imprimir o documento        R - Retornar ao KELU.";
+
+// Throws once the document is shown, as a failure deep in a console operation would.
+class FailingDevice : public ScriptedDevice {
+public:
+    std::function<void()> failure;
+    void present(Screen& screen) override {
+        ScriptedDevice::present(screen);
+        if (failure && test::row_text(screen, 20, 12, 67) == choice_line) {
+            auto thrown = std::move(failure);
+            failure = nullptr;
+            thrown();
+        }
+    }
+};
+
+TEST(EveryFailure, EndsThroughTheReportAndTheReseal) {
+    struct Case {
+        const char* text;
+        std::function<void()> failure;
+    };
+    const Case cases[] = {
+        {"Out of memory", [] { throw std::bad_alloc(); }},
+        {"Out of memory", [] { std::string().reserve(std::string().max_size() + 1); }},
+        {"Disk full", [] { throw std::system_error(ENOSPC, std::generic_category()); }},
+        {"Device I/O error", [] { throw std::runtime_error("anything else"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        test::CurrentFolder folder;
+        test::EnvSetting printer("KELU_PRINTER", folder.path() + "/printer.out");
+        test::write_recording_command("C");
+        test::write_recording_command("D");
+        folder.write("doc.dir", "\"uma linha\"\r\n", 0600);
+        FailingDevice device;
+        device.set_interactive(false);
+        device.failure = c.failure;
+        device.type("A");
+        device.type("doc\r");
+        device.type("senha\r");
+        int status = -1;
+        {
+            Console console(device);
+            try {
+                status = run_kelu(console);
+            } catch (const ScriptEnded&) {
+                ADD_FAILURE() << "the run went on";
+            }
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(device.plain().find(std::string(c.text) + " in line"), std::string::npos) << device.plain();
+        EXPECT_EQ(test::logged_calls("C").size(), 1u);
+        EXPECT_FALSE(folder.exists("doc.tmp"));
+    }
+}
+
+}  // namespace
+}  // namespace kelu

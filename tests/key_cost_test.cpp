@@ -1,0 +1,79 @@
+// The key cost: what the settings may ask for, and the cost a sealed header holds.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console/key_cost.h"
+#include "support/reading_fixture.h"
+
+namespace kelu {
+namespace {
+
+// Runs the built kelu with one setting; gives its exit status and what it wrote on
+// its error output.
+std::pair<int, std::string> start_kelu_with(const char* name, const char* value) {
+    int ends[2];
+    if (pipe(ends) != 0) return {-1, ""};
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(ends[1], 2);
+        close(ends[0]);
+        setenv(name, value, 1);
+        execl(KELU_BUILD_BIN_DIR "/kelu", "kelu", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(ends[1]);
+    std::string said;
+    char block[256];
+    for (ssize_t got; (got = read(ends[0], block, sizeof block)) > 0;) said.append(block, static_cast<std::size_t>(got));
+    close(ends[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, said};
+}
+
+TEST(KeyCost, SettingsThatAreNotWholeNumbersAreRefusedAtTheStart) {
+    for (const char* name : {"KELU_KDF_OPSLIMIT", "KELU_KDF_MEMLIMIT"}) {
+        SCOPED_TRACE(name);
+        auto [status, said] = start_kelu_with(name, "três");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(said.rfind("kelu: ", 0), 0u) << said;
+        EXPECT_NE(said.find(name), std::string::npos) << said;
+    }
+}
+
+TEST(KeyCost, CostsBelowTheDefaultAreForTheTestBuildOnly) {
+    for (const char* name : {"KELU_KDF_OPSLIMIT", "KELU_KDF_MEMLIMIT"}) {
+        SCOPED_TRACE(name);
+        test::EnvSetting low(name, "1");
+#ifdef KELU_FAULT_HOOKS
+        EXPECT_FALSE(key_cost_refusal());
+#else
+        auto [status, said] = start_kelu_with(name, "1");
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(said.find(name), std::string::npos) << said;
+#endif
+    }
+    test::EnvSetting high("KELU_KDF_OPSLIMIT", "4");
+    EXPECT_FALSE(key_cost_refusal());
+}
+
+TEST(KeyCost, HeaderCostIsReadFromTheCostFields) {
+    std::string header = "KELUSEAL\x02";
+    header += std::string("\x05\x00\x00\x00", 4);
+    header += std::string("\x00\x00\x00\x20\x01\x00\x00\x00", 8);
+    std::optional<KeyCost> cost = header_cost(header);
+    ASSERT_TRUE(cost);
+    EXPECT_EQ(cost->passes, 5u);
+    EXPECT_EQ(cost->memory, 0x120000000ull);
+    EXPECT_FALSE(header_cost(header.substr(0, 20)));
+    EXPECT_FALSE(header_cost("KELUSEAL\x03" + header.substr(9)));
+    EXPECT_FALSE(header_cost("\"aviso\"\r\n\x1a" + header));
+}
+
+}  // namespace
+}  // namespace kelu
