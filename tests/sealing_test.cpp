@@ -34,7 +34,7 @@ std::vector<std::string> read_lines(const fs::path& path) {
 
 // What a fake C or D does with the file to read ($2) and the file to create ($3).
 const char* const copies = "cp \"$2\" \"$3\"";
-const char* const copies_then_fails = "cp \"$2\" \"$3\"; exit 3";
+const char* const copies_then_fails = "cp \"$2\" \"$3\"; exit 4";
 const char* const leaves_part_and_fails = "head -c 3 \"$2\" > \"$3\"; exit 1";
 const char* const makes_nothing = "exit 0";
 

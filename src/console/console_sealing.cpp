@@ -2,6 +2,7 @@
 // reseal of a document that lies deciphered when the run ends.
 #include <cstdio>
 #include <functional>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/files.h"
@@ -64,7 +65,9 @@ void convert(Console& console, const char* program, const Text& name, const Secr
     SecretCopy input(password);
     int status = console.run_command(cp437(program), {cp437("-"), cp437(temporary_path), cp437(document_path)},
                                      &input.text());
-    if (status != 0 || !files.exists(document)) fail(ErrorCode::device_io_error);
+    // D says 3 when it wrote the notice form of a document it could not decipher.
+    const bool written = status == 0 || (std::string_view(program) == "D" && status == 3);
+    if (!written || !files.exists(document)) fail(ErrorCode::device_io_error);
     put_back.keep();
 }
 

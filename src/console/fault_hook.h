@@ -1,6 +1,6 @@
 // A test aid for crashes at every step. With KELU_FAULT_KILL_AT=N set, the Nth file
-// operation (an open, a write of a buffer, a close, a rename, a delete, a command
-// start, a printed line) kills the process with SIGKILL before it is done. With
+// operation (an open, a write of a buffer, a close, a rename, a delete, a sync of a
+// folder, a command start, a printed line) kills the process with SIGKILL before it is done. With
 // KELU_FAULT_COUNTER naming a file, every process that has the setting (the program
 // and the cipher commands it starts) counts in that file, one byte an operation, the
 // byte naming its kind; N = 0 only counts. Unset, an operation costs one test.
@@ -15,6 +15,7 @@ enum class FaultPoint : char {
     close = 'c',
     rename = 'r',
     remove = 'd',
+    sync = 'y',
     command = 's',
     print = 'p',
 };
