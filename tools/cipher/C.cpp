@@ -4,7 +4,6 @@
 #include "common/command.h"
 #include "common/kdf_settings.h"
 #include "common/notice_form.h"
-#include "common/sealed_format.h"
 #include "common/sealing.h"
 
 namespace {
@@ -21,8 +20,7 @@ constexpr bool cheaper_allowed = false;
 Outcome seal_file(Bytes& input, ByteView password) {
     // A document D could not open goes back to disk exactly as it was, if what the
     // notice holds is a whole sealed file; anything else is sealed like any text.
-    if (auto sealed = sealed_in_notice_form(input); sealed && parse_header(*sealed))
-        return {.output = Bytes(sealed->begin(), sealed->end())};
+    if (auto sealed = restorable_in_notice_form(input)) return {.output = Bytes(sealed->begin(), sealed->end())};
     SealingCost cost = sealing_kdf(std::getenv("KELU_KDF_OPSLIMIT"), std::getenv("KELU_KDF_MEMLIMIT"), cheaper_allowed);
     if (!cost.kdf) return {.failure = cost.refusal};
     return {.output = seal(input, password, *cost.kdf)};
