@@ -1,6 +1,11 @@
 // The cipher commands C and D, run as the program runs them, in a fresh folder.
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +65,46 @@ std::string drain(int fd) {
     close(fd);
     return text;
 }
+
+// A system call that fails with an error, for this process and the programs it starts:
+// the call numbered nr, when its argument at the index, masked, is the value.
+struct FailingCall {
+    int nr;
+    unsigned argument, mask, value;
+    int error;
+};
+
+#if defined(__x86_64__)
+constexpr bool calls_can_fail = true;
+
+void make_fail(const FailingCall& call) {
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 5),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call.nr), 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
+                 static_cast<unsigned>(offsetof(seccomp_data, args) + 8 * call.argument)),
+        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, call.mask),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.value, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(call.error)),
+    };
+    sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
+        _exit(126);
+}
+#else
+constexpr bool calls_can_fail = false;
+void make_fail(const FailingCall&) {}
+#endif
+
+// As on a file system without unnamed files.
+constexpr unsigned tmpfile_flag = O_TMPFILE & ~O_DIRECTORY;
+constexpr FailingCall no_unnamed_files{__NR_openat, 2, tmpfile_flag, tmpfile_flag, EOPNOTSUPP};
+// The sync of the output's folder, which C and D open first of the files they keep open,
+// right after the input is read and closed: descriptor 3.
+constexpr FailingCall folder_sync_fails{__NR_fsync, 0, ~0u, 3, EIO};
 
 class Cipher : public ::testing::Test {
 protected:
@@ -130,6 +176,8 @@ protected:
             dup2(out[1], 1);
             dup2(err[1], 2);
             if (chdir(folder_.c_str()) != 0) _exit(127);
+            close_range(3, ~0u, 0);
+            if (failing_call_) make_fail(*failing_call_);
             execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
@@ -161,6 +209,7 @@ protected:
 
     fs::path folder_;
     rlim_t file_size_limit_ = RLIM_INFINITY;
+    std::optional<FailingCall> failing_call_;
 };
 
 std::string all_byte_values() {
@@ -585,6 +634,48 @@ TEST_F(CipherFaults, KillOutrightWhileWritingLeavesNoNamedPartialOutput) {
         if (c.left) EXPECT_EQ(get(c.args.back()), *c.left);
         else EXPECT_FALSE(fs::exists(path(c.args.back())));
     }
+}
+
+TEST_F(CipherFaults, WithoutUnnamedFilesAHiddenTemporaryHoldsTheOutputMeanwhile) {
+    if (!calls_can_fail) GTEST_SKIP() << "no system call filter for this machine";
+    failing_call_ = no_unnamed_files;
+    const std::string plain(3 << 20, 'x');
+    seal(plain, "senha");
+    put("old.dir", "antigo");
+    ASSERT_EQ(run("C", {"senha", "plain.txt", "old.dir"}, "", cheap).status, 0);
+    ASSERT_EQ(run("D", {"senha", "old.dir", "opened.dir"}, "", cheap).status, 0);
+    EXPECT_EQ(get("opened.dir"), plain);
+    struct stat info{};
+    ASSERT_EQ(stat(path("opened.dir").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(hidden_names(), std::set<std::string>{});
+
+    // A kill outright leaves the hidden ".<name>.XXXXXX", which the program removes later,
+    // and nothing under the name.
+    fs::remove(path("opened.dir"));
+    std::string ops = points("D", {"senha", "sealed.dir", "opened.dir"});
+    fs::remove(path("opened.dir"));
+    std::size_t second_write = ops.find('w', ops.find('w') + 1);
+    ASSERT_NE(second_write, std::string::npos) << ops;
+    fs::remove(counter());
+    EXPECT_EQ(run("D", {"senha", "sealed.dir", "opened.dir"}, "", faults(static_cast<long>(second_write) + 1)).status, -1);
+    EXPECT_FALSE(fs::exists(path("opened.dir")));
+    std::set<std::string> left = hidden_names();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(std::regex_match(*left.begin(), std::regex(R"(\.opened\.dir\.[A-Za-z0-9]{6})"))) << *left.begin();
+}
+
+TEST_F(Cipher, FailedFolderSyncAfterTheNamingLeavesTheOutputAndIsReported) {
+    if (!calls_can_fail) GTEST_SKIP() << "no system call filter for this machine";
+    const std::string sealed = seal("\"texto\"\r\n", "senha");
+    put("old.txt", "antigo");
+    failing_call_ = folder_sync_fails;
+    Result result = run("D", {"senha", "sealed.dir", "old.txt"}, "", cheap);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "D: gravou, mas não pôde sincronizar a pasta de old.txt (erro de leitura ou gravação no "
+                          "disco)\n");
+    EXPECT_EQ(get("old.txt"), "\"texto\"\r\n");
+    EXPECT_EQ(hidden_names(), std::set<std::string>{});
 }
 
 // Typed by hand on a terminal, the password is asked there without echo, in UTF-8.
