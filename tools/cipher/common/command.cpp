@@ -105,9 +105,9 @@ void print_usage(const Command& command) {
                 "%s\n"
                 "A senha vem do argumento SENHA, em UTF-8; com -, da entrada padrão até o fim,\n"
                 "em bytes do código de página 437 (a forma que o KELU usa); com --password-stdin,\n"
-                "da entrada padrão em UTF-8, sem a quebra de linha do fim; sem ela, é pedida no\n"
-                "terminal, sem eco%s. Uma letra que o código de página 437 não tem vale pela\n"
-                "forma mais próxima, como no KELU (ã vale a).\n"
+                "da entrada padrão em UTF-8, sem a quebra de linha do fim; só com os dois\n"
+                "arquivos, é pedida no terminal, sem eco%s. Uma letra que o código de página 437\n"
+                "não tem vale pela forma mais próxima, como no KELU (ã vale a).\n"
                 "%s\n",
                 n, n, n, n, command.purpose, command.confirm ? ", duas vezes" : "", command.statuses);
 }
