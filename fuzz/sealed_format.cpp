@@ -1,5 +1,5 @@
 // How D reads a file it is given: the notice form, the sealed header and, for a header at
-// the cheapest key cost, the opening itself. Any file that is not sealed also makes a round
+// the cheapest key cost, the opening itself; and what C gives back from a notice form. Any file that is not sealed also makes a round
 // trip through sealing, which must give it back byte for byte.
 #include <algorithm>
 #include <cstdint>
@@ -38,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(has_sealed_magic(*inner));
         check(same(notice_form(*inner), file));
         sealed = *inner;
+    }
+    // What C gives back unsealed is always a whole sealed file.
+    if (auto restored = restorable_in_notice_form(file)) {
+        check(parse_header(*restored).has_value());
+        check(same(notice_form(*restored), file));
     }
 
     if (auto header = parse_header(sealed)) {

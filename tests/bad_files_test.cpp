@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "common/kdf_settings.h"
+#include "common/sealed_format.h"
 #include "console/error.h"
 #include "console/scripted_device.h"
 #include "reading/view_pages.h"
@@ -132,12 +134,14 @@ protected:
         return get("sealed.dir");
     }
 
-    // Open (D) and return (C) of a bad file. One in the sealed form comes back byte for byte;
-    // one that is not passes D unchanged and is then sealed, so D gives it back again.
+    // Open (D) and return (C) of a bad file. One in the sealed form with a whole header comes
+    // back byte for byte; any other passes C as a plain text and is sealed, so D gives back
+    // what C was given.
     void expect_survives(const std::string& bad) {
         put("bad.tmp", bad);
-        ASSERT_EQ(run("D", "bad.tmp", "bad.dir"), 0);
         const bool sealed_form = bad.starts_with("KELUSEAL");
+        // D says 3 when it could not decipher and wrote the notice.
+        ASSERT_EQ(run("D", "bad.tmp", "bad.dir"), sealed_form ? 3 : 0);
         // The sealed form comes out behind the notice line and its Ctrl-Z, where the viewer stops.
         if (sealed_form) {
             EXPECT_TRUE(get("bad.dir").ends_with("\r\n\x1a" + bad));
@@ -151,12 +155,14 @@ protected:
             EXPECT_EQ(test::row_trimmed(console.screen(), 4), notice);
         }
         fs::rename(path("bad.dir"), path("bad.tmp"));
+        const std::string given = get("bad.tmp");
         ASSERT_EQ(run("C", "bad.tmp", "bad.dir"), 0);
-        if (sealed_form) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(bad.data());
+        if (sealed_form && cipher::parse_header({bytes, bad.size()})) {
             EXPECT_EQ(get("bad.dir"), bad);
         } else {
             ASSERT_EQ(run("D", "bad.dir", "again.dir"), 0);
-            EXPECT_EQ(get("again.dir"), bad);
+            EXPECT_EQ(get("again.dir"), given);
         }
     }
 
@@ -189,7 +195,8 @@ TEST_F(BadFiles, HugeOrTinyKeyCostIsRefusedAtOnce) {
         {"largest opslimit", UINT32_MAX, 8192},
         {"largest memlimit", 1, UINT64_MAX},
         {"both largest", UINT32_MAX, UINT64_MAX},
-        {"memlimit just above 1 GiB", 1, (1ull << 30) + 1},
+        {"memlimit just above the cap", 1, cipher::maximum_kdf.memlimit + 1},
+        {"opslimit just above the cap", cipher::maximum_kdf.opslimit + 1, 8192},
         {"opslimit 0", 0, 8192},
         {"memlimit 0", 1, 0},
     };

@@ -1,5 +1,11 @@
 // The cipher commands C and D, run as the program runs them, in a fresh folder.
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,11 +20,14 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "common/kdf_settings.h"
+#include "common/secure_bytes.h"
+#include "support/pty_program.h"
 
 extern char** environ;
 
@@ -56,6 +65,46 @@ std::string drain(int fd) {
     close(fd);
     return text;
 }
+
+// A system call that fails with an error, for this process and the programs it starts:
+// the call numbered nr, when its argument at the index, masked, is the value.
+struct FailingCall {
+    int nr;
+    unsigned argument, mask, value;
+    int error;
+};
+
+#if defined(__x86_64__)
+constexpr bool calls_can_fail = true;
+
+void make_fail(const FailingCall& call) {
+    sock_filter program[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 5),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call.nr), 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
+                 static_cast<unsigned>(offsetof(seccomp_data, args) + 8 * call.argument)),
+        BPF_STMT(BPF_ALU | BPF_AND | BPF_K, call.mask),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.value, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<unsigned>(call.error)),
+    };
+    sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
+        _exit(126);
+}
+#else
+constexpr bool calls_can_fail = false;
+void make_fail(const FailingCall&) {}
+#endif
+
+// As on a file system without unnamed files.
+constexpr unsigned tmpfile_flag = O_TMPFILE & ~O_DIRECTORY;
+constexpr FailingCall no_unnamed_files{__NR_openat, 2, tmpfile_flag, tmpfile_flag, EOPNOTSUPP};
+// The sync of the output's folder, which C and D open first of the files they keep open,
+// right after the input is read and closed: descriptor 3.
+constexpr FailingCall folder_sync_fails{__NR_fsync, 0, ~0u, 3, EIO};
 
 class Cipher : public ::testing::Test {
 protected:
@@ -118,11 +167,17 @@ protected:
         close(in[1]);
         pid_t child = fork();
         if (child == 0) {
+            // No controlling terminal: the command cannot ask on one.
+            setsid();
+            rlimit size{file_size_limit_, file_size_limit_};
+            if (file_size_limit_ != RLIM_INFINITY) setrlimit(RLIMIT_FSIZE, &size);
             if (input) dup2(in[0], 0);
             else close(0);
             dup2(out[1], 1);
             dup2(err[1], 2);
             if (chdir(folder_.c_str()) != 0) _exit(127);
+            close_range(3, ~0u, 0);
+            if (failing_call_) make_fail(*failing_call_);
             execve(program.c_str(), argv.data(), envp.data());
             _exit(127);
         }
@@ -144,7 +199,17 @@ protected:
         return get("sealed.dir");
     }
 
+    // The hidden temporaries a command may have left beside its output.
+    std::set<std::string> hidden_names() const {
+        std::set<std::string> hidden;
+        for (const std::string& name : names())
+            if (name.starts_with(".")) hidden.insert(name);
+        return hidden;
+    }
+
     fs::path folder_;
+    rlim_t file_size_limit_ = RLIM_INFINITY;
+    std::optional<FailingCall> failing_call_;
 };
 
 std::string all_byte_values() {
@@ -199,15 +264,45 @@ TEST_F(Cipher, PasswordByHandIsTheCodePage437OfTheProgramsPassword) {
     ASSERT_EQ(run("D", {by_hand, "b.dir", "b.txt"}, "", cheap).status, 0);
     EXPECT_EQ(get("b.txt"), "\"texto\"\r\n");
 
-    // Standard input is taken exactly: a line end is part of the password.
-    ASSERT_EQ(run("D", {"-", "b.dir", "c.txt"}, from_program + "\n", cheap).status, 0);
+    // Standard input after "-" is taken exactly: a line end is part of the password.
+    ASSERT_EQ(run("D", {"-", "b.dir", "c.txt"}, from_program + "\n", cheap).status, 3);
     EXPECT_EQ(get("c.txt").substr(0, notice_line.size()), notice_line);
+}
+
+TEST_F(Cipher, TypedPasswordsInUtf8TakeTheNearestCodePage437Form) {
+    // The program stores "café" as its code page 437 bytes and "pão" as "pao".
+    put("plain.txt", "\"texto\"\r\n");
+    ASSERT_EQ(run("C", {"-", "plain.txt", "cafe.dir"}, "caf\x82", cheap).status, 0);
+    ASSERT_EQ(run("C", {"-", "plain.txt", "pao.dir"}, "pao", cheap).status, 0);
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+    } cases[] = {
+        {"argument", {"p\xc3\xa3o", "pao.dir", "out.txt"}, ""},
+        {"argument with a letter code page 437 has", {"caf\xc3\xa9", "cafe.dir", "out.txt"}, ""},
+        {"standard input with a line end", {"--password-stdin", "pao.dir", "out.txt"}, "p\xc3\xa3o\n"},
+        {"standard input with CR LF", {"--password-stdin", "cafe.dir", "out.txt"}, "caf\xc3\xa9\r\n"},
+        {"standard input without a line end", {"--password-stdin", "pao.dir", "out.txt"}, "p\xc3\xa3o"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(path("out.txt"));
+        Result opened = run("D", c.args, c.input, cheap);
+        EXPECT_EQ(opened.status, 0) << opened.err;
+        EXPECT_EQ(get("out.txt"), "\"texto\"\r\n");
+    }
+    // Only one line end goes; a second one is part of the password.
+    EXPECT_EQ(run("D", {"--password-stdin", "pao.dir", "out.txt"}, "pao\n\n", cheap).status, 3);
+    // C takes the same forms.
+    ASSERT_EQ(run("C", {"--password-stdin", "plain.txt", "again.dir"}, "p\xc3\xa3o\n", cheap).status, 0);
+    EXPECT_EQ(run("D", {"-", "again.dir", "out.txt"}, "pao", cheap).status, 0);
 }
 
 TEST_F(Cipher, WrongPasswordShowsTheNoticeAndResealsByteForByte) {
     std::string sealed = seal("\"segredo\"\r\n", "certa");
     Result opened = run("D", {"errada", "sealed.dir", "opened.dir"}, "", cheap);
-    EXPECT_EQ(opened.status, 0);
+    EXPECT_EQ(opened.status, 3);
     EXPECT_EQ(get("opened.dir"), notice_line + sealed);
 
     std::string notice = notice_line.substr(1, notice_line.find('"', 1) - 1);
@@ -224,16 +319,17 @@ TEST_F(Cipher, WrongPasswordShowsTheNoticeAndResealsByteForByte) {
     EXPECT_EQ(get("right.dir"), "\"segredo\"\r\n");
 }
 
-TEST_F(Cipher, DamagedFileShowsTheNoticeAndIsRestored) {
+TEST_F(Cipher, DamagedFileShowsTheNoticeAndIsRestoredWhenItsHeaderIsWhole) {
     const std::string sealed = seal(long_document().substr(0, 2000), "senha");
     struct Case {
         const char* what;
         std::string damaged;
+        bool whole_header;  // else C takes the notice form for a plain text and seals it
     } cases[] = {
-        {"version", sealed}, {"opslimit", sealed}, {"salt", sealed},
-        {"nonce", sealed},   {"body", sealed},     {"tag", sealed},
-        {"truncated", sealed.substr(0, sealed.size() - 1)},
-        {"header only", sealed.substr(0, header_size)},
+        {"version", sealed, false}, {"opslimit", sealed, true}, {"salt", sealed, true},
+        {"nonce", sealed, true},    {"body", sealed, true},     {"tag", sealed, true},
+        {"truncated", sealed.substr(0, sealed.size() - 1), true},
+        {"header only", sealed.substr(0, header_size), false},
     };
     cases[0].damaged[8] ^= 0x01;
     cases[1].damaged[opslimit_at] ^= 0x02;
@@ -245,18 +341,40 @@ TEST_F(Cipher, DamagedFileShowsTheNoticeAndIsRestored) {
         SCOPED_TRACE(c.what);
         put("damaged.dir", c.damaged);
         Result opened = run("D", {"senha", "damaged.dir", "opened.dir"}, "", cheap);
-        EXPECT_EQ(opened.status, 0) << opened.err;
+        EXPECT_EQ(opened.status, 3) << opened.err;
         EXPECT_EQ(get("opened.dir"), notice_line + c.damaged);
         ASSERT_EQ(run("C", {"senha", "opened.dir", "restored.dir"}, "", cheap).status, 0);
-        EXPECT_EQ(get("restored.dir"), c.damaged);
+        if (c.whole_header) {
+            EXPECT_EQ(get("restored.dir"), c.damaged);
+        } else {
+            ASSERT_EQ(run("D", {"senha", "restored.dir", "back.dir"}, "", cheap).status, 0);
+            EXPECT_EQ(get("back.dir"), notice_line + c.damaged);
+        }
     }
+}
+
+TEST_F(Cipher, PlainTextShapedLikeANoticeFormIsSealed) {
+    // The notice, then the magic and plain text: no sealed document is in it.
+    const std::string crafted = notice_line + "KELUSEAL" + "\"texto secreto\"\r\n";
+    put("crafted.txt", crafted);
+    ASSERT_EQ(run("C", {"senha", "crafted.txt", "crafted.dir"}, "", cheap).status, 0);
+    std::string sealed = get("crafted.dir");
+    EXPECT_EQ(sealed.substr(0, 9), std::string("KELUSEAL\x01", 9));
+    EXPECT_EQ(sealed.find("secreto"), std::string::npos);
+    ASSERT_EQ(run("D", {"senha", "crafted.dir", "back.txt"}, "", cheap).status, 0);
+    EXPECT_EQ(get("back.txt"), crafted);
 }
 
 TEST_F(Cipher, CostAboveTheCapIsRefusedWithoutDeriving) {
     const std::string sealed = seal("\"x\"\r\n", "senha");
     struct Case {
         std::uint64_t opslimit, memlimit;
-    } cases[] = {{1, 1ull << 40}, {1, (1ull << 30) + 1024}, {0xFFFFFFFF, 8192}, {65, 8192}, {1, 1024}, {0, 8192}};
+    } cases[] = {{1, 1ull << 40},
+                 {1, cipher::maximum_kdf.memlimit + 1024},
+                 {0xFFFFFFFF, 8192},
+                 {cipher::maximum_kdf.opslimit + 1, 8192},
+                 {1, 1024},
+                 {0, 8192}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.memlimit);
         std::string crafted = sealed;
@@ -264,7 +382,7 @@ TEST_F(Cipher, CostAboveTheCapIsRefusedWithoutDeriving) {
         set_field(crafted, memlimit_at, 8, c.memlimit);
         put("crafted.dir", crafted);
         Result opened = run("D", {"senha", "crafted.dir", "opened.dir"}, "", cheap);
-        EXPECT_EQ(opened.status, 0) << opened.err;
+        EXPECT_EQ(opened.status, 3) << opened.err;
         EXPECT_EQ(get("opened.dir"), notice_line + crafted);
     }
 }
@@ -287,18 +405,53 @@ TEST_F(Cipher, CostIsRecordedAndUnsealingUsesTheFilesOwn) {
         EXPECT_EQ(get("opened.txt"), "\"custo\"\r\n");
     }
 
-    // The default and the limits, checked without deriving a 256 MiB key.
+}
+
+TEST(CipherCost, SealingTakesTheSettingsWithinItsLimitsAndRefusesCheaperOnesOutsideTests) {
+    // Checked without deriving a 256 MiB key. The test build allows cheaper costs; an
+    // installed C does not.
     using cipher::sealing_kdf;
-    auto same = [](std::optional<cipher::KdfSettings> k, std::uint64_t ops, std::uint64_t mem) {
-        return k && k->opslimit == ops && k->memlimit == mem;
+    auto same = [](const cipher::SealingCost& cost, std::uint64_t ops, std::uint64_t mem) {
+        return cost.kdf && cost.kdf->opslimit == ops && cost.kdf->memlimit == mem && cost.refusal == nullptr;
     };
-    EXPECT_TRUE(same(sealing_kdf(nullptr, nullptr), 3, 256u << 20));
-    EXPECT_TRUE(same(sealing_kdf("", ""), 3, 256u << 20));
-    EXPECT_TRUE(same(sealing_kdf("1000", "99999999999999999999999"), 64, 1u << 30));
-    EXPECT_TRUE(same(sealing_kdf("1", "8192"), 1, 8192));
-    EXPECT_FALSE(sealing_kdf("três", nullptr));
-    EXPECT_FALSE(sealing_kdf(nullptr, "-5"));
-    EXPECT_FALSE(sealing_kdf("3 ", nullptr));
+    for (bool cheaper_allowed : {true, false}) {
+        SCOPED_TRACE(cheaper_allowed);
+        EXPECT_TRUE(same(sealing_kdf(nullptr, nullptr, cheaper_allowed), 3, 256u << 20));
+        EXPECT_TRUE(same(sealing_kdf("", "", cheaper_allowed), 3, 256u << 20));
+        EXPECT_TRUE(same(sealing_kdf("1000", "99999999999999999999999", cheaper_allowed), 10, 1u << 30));
+        EXPECT_TRUE(same(sealing_kdf("4", "268435456", cheaper_allowed), 4, 256u << 20));
+        for (auto [ops, mem] : {std::pair<const char*, const char*>{"três", nullptr}, {nullptr, "-5"}, {"3 ", nullptr}}) {
+            auto cost = sealing_kdf(ops, mem, cheaper_allowed);
+            EXPECT_FALSE(cost.kdf);
+            EXPECT_TRUE(std::string(cost.refusal).starts_with("valor inválido"));
+        }
+    }
+    EXPECT_TRUE(same(sealing_kdf("1", "8192", true), 1, 8192));
+    EXPECT_TRUE(same(sealing_kdf("0", "10", true), 1, 8192));
+    for (auto [ops, mem] : {std::pair<const char*, const char*>{"0", nullptr}, {"2", nullptr}, {nullptr, "8192"},
+                            {"3", "268435455"}}) {
+        SCOPED_TRACE(std::string(ops ? ops : "-") + " " + (mem ? mem : "-"));
+        auto cost = sealing_kdf(ops, mem, false);
+        EXPECT_FALSE(cost.kdf);
+        ASSERT_NE(cost.refusal, nullptr);
+        EXPECT_NE(std::string(cost.refusal).find("abaixo do padrão"), std::string::npos);
+    }
+}
+
+TEST(CipherCost, UnsealingAcceptsTheDearestSealingCostAndRefusesAboveItsCap) {
+    using cipher::KdfSettings;
+    using cipher::maximum_kdf;
+    using cipher::within_limits;
+    const KdfSettings dearest = *cipher::sealing_kdf("4294967295", "18446744073709551615", false).kdf;
+    EXPECT_TRUE(within_limits(dearest));
+    EXPECT_TRUE(within_limits(cipher::default_kdf));
+    EXPECT_TRUE(within_limits(cipher::minimum_kdf));
+    EXPECT_TRUE(within_limits(maximum_kdf));
+    EXPECT_FALSE(within_limits({maximum_kdf.opslimit + 1, dearest.memlimit}));
+    EXPECT_FALSE(within_limits({dearest.opslimit, maximum_kdf.memlimit + 1}));
+    // The cap is a small margin over what sealing makes, not a licence to hold the machine.
+    EXPECT_LE(maximum_kdf.opslimit, dearest.opslimit + 4);
+    EXPECT_LE(maximum_kdf.memlimit, dearest.memlimit + dearest.memlimit / 2);
 }
 
 TEST_F(Cipher, PlainFilePassesThroughUnsealingWithANotice) {
@@ -331,6 +484,8 @@ TEST_F(Cipher, EverySealHasAFreshSaltAndNonceAndMode0600) {
 
 TEST_F(Cipher, FailuresExitNonZeroWithOneLineAndLeaveNoFile) {
     put("plain.txt", "\"texto\"\r\n");
+    ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_symlink("plain.txt", path("link"));
     fs::create_directory(path("folder"));
     fs::create_directory(path("locked"));
     fs::permissions(path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
@@ -350,7 +505,14 @@ TEST_F(Cipher, FailuresExitNonZeroWithOneLineAndLeaveNoFile) {
         {"D", {"-", "plain.txt", "out.dir"}, std::string(5000, 'x'), cheap, 1},
         {"C", {"\xe6\x97\xa5", "plain.txt", "out.dir"}, "", cheap, 1},
         {"C", {"s", "plain.txt", "out.dir"}, "", {{"KELU_KDF_OPSLIMIT", "x"}}, 1},
-        {"C", {"s", "plain.txt"}, "", cheap, 2},
+        // Only a regular file is read: not through a link, and a FIFO without waiting.
+        {"D", {"s", "fifo", "out.dir"}, "", cheap, 1},
+        {"C", {"s", "link", "out.dir"}, "", cheap, 1},
+        {"C", {"s", "folder", "out.dir"}, "", cheap, 1},
+        {"D", {"s", "/dev/zero", "out.dir"}, "", cheap, 1},
+        // Two names ask on the terminal, and there is none.
+        {"C", {"plain.txt", "out.dir"}, "", cheap, 1},
+        {"C", {"s"}, "", cheap, 2},
         {"D", {}, "", cheap, 2},
         {"D", {"s", "a", "b", "c"}, "", cheap, 2},
     };
@@ -369,13 +531,216 @@ TEST_F(Cipher, FailuresExitNonZeroWithOneLineAndLeaveNoFile) {
     }
 }
 
-TEST_F(Cipher, HelpIsAShortUsage) {
+TEST_F(Cipher, HelpIsAShortUsageWithTheFourPasswordForms) {
     for (const char* command : {"C", "D"}) {
+        SCOPED_TRACE(command);
         Result help = run(command, {"--help"});
         EXPECT_EQ(help.status, 0);
-        EXPECT_TRUE(help.out.starts_with("Uso: " + std::string(command) + " SENHA ARQUIVO_LIDO ARQUIVO_CRIADO\n"));
+        std::string name(command);
+        EXPECT_TRUE(help.out.starts_with("Uso: " + name + " SENHA ARQUIVO_LIDO ARQUIVO_CRIADO\n"
+                                         "     " + name + " - ARQUIVO_LIDO ARQUIVO_CRIADO\n"
+                                         "     " + name + " --password-stdin ARQUIVO_LIDO ARQUIVO_CRIADO\n"
+                                         "     " + name + " ARQUIVO_LIDO ARQUIVO_CRIADO\n"))
+            << help.out;
+        EXPECT_NE(help.out.find("terminal"), std::string::npos);
         EXPECT_EQ(help.err, "");
     }
+    EXPECT_NE(run("D", {"--help"}).out.find(", 3 quando"), std::string::npos);
+}
+
+TEST_F(Cipher, FileSizeLimitGivesAFailureAndNoFile) {
+    seal(long_document(), "senha");
+    file_size_limit_ = 4096;
+    for (const char* command : {"C", "D"}) {
+        SCOPED_TRACE(command);
+        Result result = run(command, {"senha", command == std::string("C") ? "plain.txt" : "sealed.dir", "out.dir"},
+                            "", cheap);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, command + std::string(": não foi possível gravar out.dir (arquivo maior que o limite "
+                                                    "permitido)\n"));
+        EXPECT_EQ(names(), (std::set<std::string>{"plain.txt", "sealed.dir"}));
+    }
+}
+
+// The kinds of fault points each command passes, in order, with the counter of the fault hook.
+class CipherFaults : public Cipher {
+protected:
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove(counter(), ignored);
+        Cipher::TearDown();
+    }
+    std::string counter() const { return folder_.string() + ".ops"; }
+    Env faults(long kill_at) const {
+        Env env = cheap;
+        env["KELU_FAULT_KILL_AT"] = std::to_string(kill_at);
+        env["KELU_FAULT_COUNTER"] = counter();
+        return env;
+    }
+    std::string points(const char* command, const std::vector<std::string>& args) {
+        fs::remove(counter());
+        EXPECT_LE(run(command, args, "", faults(0)).status, 3);
+        std::ifstream in(counter(), std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+TEST_F(CipherFaults, EveryNamingOfTheOutputIsFollowedByASyncOfItsFolder) {
+    seal("\"texto\"\r\n", "senha");
+    put("old.dir", "antigo");
+    struct Case {
+        const char* command;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"C", {"senha", "plain.txt", "new.dir"}},
+        {"C", {"senha", "plain.txt", "old.dir"}},   // renamed over the old file
+        {"D", {"senha", "sealed.dir", "open.txt"}},
+        {"D", {"errada", "sealed.dir", "notice.txt"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.command + (" " + c.args.back()));
+        std::string ops = points(c.command, c.args);
+        ASSERT_NE(ops.rfind('r'), std::string::npos) << ops;
+        EXPECT_EQ(ops.substr(ops.rfind('r')), "rf") << ops;
+    }
+    EXPECT_EQ(hidden_names(), std::set<std::string>{});
+}
+
+TEST_F(CipherFaults, KillOutrightWhileWritingLeavesNoNamedPartialOutput) {
+    // Several blocks of output, so that the kill comes with part of it written.
+    const std::string plain(3 << 20, 'x');
+    seal(plain, "senha");
+    put("old.dir", "antigo");
+    struct Case {
+        const char* command;
+        std::vector<std::string> args;
+        std::optional<std::string> left;  // what the output's name holds after the kill
+    } cases[] = {
+        {"D", {"senha", "sealed.dir", "opened.dir"}, std::nullopt},
+        {"C", {"senha", "plain.txt", "old.dir"}, "antigo"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::string ops = points(c.command, c.args);
+        std::size_t first_write = ops.find('w');
+        ASSERT_NE(ops.find('w', first_write + 1), std::string::npos) << ops;
+        fs::remove(path("opened.dir"));
+        put("old.dir", "antigo");
+        fs::remove(counter());
+        // The second write: one block is in the file.
+        Result killed = run(c.command, c.args, "", faults(static_cast<long>(ops.find('w', first_write + 1)) + 1));
+        EXPECT_EQ(killed.status, -1);
+        EXPECT_EQ(hidden_names(), std::set<std::string>{});
+        if (c.left) EXPECT_EQ(get(c.args.back()), *c.left);
+        else EXPECT_FALSE(fs::exists(path(c.args.back())));
+    }
+}
+
+TEST_F(CipherFaults, WithoutUnnamedFilesAHiddenTemporaryHoldsTheOutputMeanwhile) {
+    if (!calls_can_fail) GTEST_SKIP() << "no system call filter for this machine";
+    failing_call_ = no_unnamed_files;
+    const std::string plain(3 << 20, 'x');
+    seal(plain, "senha");
+    put("old.dir", "antigo");
+    ASSERT_EQ(run("C", {"senha", "plain.txt", "old.dir"}, "", cheap).status, 0);
+    ASSERT_EQ(run("D", {"senha", "old.dir", "opened.dir"}, "", cheap).status, 0);
+    EXPECT_EQ(get("opened.dir"), plain);
+    struct stat info{};
+    ASSERT_EQ(stat(path("opened.dir").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(hidden_names(), std::set<std::string>{});
+
+    // A kill outright leaves the hidden ".<name>.XXXXXX", which the program removes later,
+    // and nothing under the name.
+    fs::remove(path("opened.dir"));
+    std::string ops = points("D", {"senha", "sealed.dir", "opened.dir"});
+    fs::remove(path("opened.dir"));
+    std::size_t second_write = ops.find('w', ops.find('w') + 1);
+    ASSERT_NE(second_write, std::string::npos) << ops;
+    fs::remove(counter());
+    EXPECT_EQ(run("D", {"senha", "sealed.dir", "opened.dir"}, "", faults(static_cast<long>(second_write) + 1)).status, -1);
+    EXPECT_FALSE(fs::exists(path("opened.dir")));
+    std::set<std::string> left = hidden_names();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(std::regex_match(*left.begin(), std::regex(R"(\.opened\.dir\.[A-Za-z0-9]{6})"))) << *left.begin();
+}
+
+TEST_F(Cipher, FailedFolderSyncAfterTheNamingLeavesTheOutputAndIsReported) {
+    if (!calls_can_fail) GTEST_SKIP() << "no system call filter for this machine";
+    const std::string sealed = seal("\"texto\"\r\n", "senha");
+    put("old.txt", "antigo");
+    failing_call_ = folder_sync_fails;
+    Result result = run("D", {"senha", "sealed.dir", "old.txt"}, "", cheap);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "D: gravou, mas não pôde sincronizar a pasta de old.txt (erro de leitura ou gravação no "
+                          "disco)\n");
+    EXPECT_EQ(get("old.txt"), "\"texto\"\r\n");
+    EXPECT_EQ(hidden_names(), std::set<std::string>{});
+}
+
+// Typed by hand on a terminal, the password is asked there without echo, in UTF-8.
+TEST_F(Cipher, ByHandOnATerminalThePasswordIsAskedWithoutEcho) {
+    setenv("KELU_KDF_OPSLIMIT", "1", 1);
+    setenv("KELU_KDF_MEMLIMIT", "8192", 1);
+    const std::string plain = "\"texto\"\r\n";
+    put("plain.txt", plain);
+    const std::string libexec = KELU_BUILD_LIBEXEC_DIR;
+    auto ends_with = [](test::PtyProgram& program, int status) {
+        std::optional<int> end = program.wait_for_end();
+        return end && WIFEXITED(*end) && WEXITSTATUS(*end) == status;
+    };
+    {
+        SCOPED_TRACE("D opens what the program sealed under pao");
+        ASSERT_EQ(run("C", {"-", "plain.txt", "pao.dir"}, "pao", cheap).status, 0);
+        test::PtyProgram d(libexec + "/D", {path("pao.dir"), path("opened.txt")});
+        ASSERT_TRUE(d.wait_for("Senha: "));
+        d.type("p\xc3\xa3o\r");
+        EXPECT_TRUE(ends_with(d, 0));
+        EXPECT_FALSE(d.wait_for("p\xc3\xa3o"));
+        EXPECT_EQ(test::modes_difference(d.modes_before(), d.modes()), "");
+        EXPECT_EQ(get("opened.txt"), plain);
+    }
+    {
+        SCOPED_TRACE("C asks twice and seals under the code page 437 form");
+        test::PtyProgram c(libexec + "/C", {path("plain.txt"), path("cafe.dir")});
+        ASSERT_TRUE(c.wait_for("Senha: "));
+        c.type("caf\xc3\xa9\r");
+        ASSERT_TRUE(c.wait_for("Confirme a senha: "));
+        c.type("caf\xc3\xa9\r");
+        EXPECT_TRUE(ends_with(c, 0));
+        EXPECT_FALSE(c.wait_for("caf\xc3\xa9"));
+        EXPECT_EQ(test::modes_difference(c.modes_before(), c.modes()), "");
+        ASSERT_EQ(run("D", {"-", "cafe.dir", "cafe.txt"}, "caf\x82", cheap).status, 0);
+        EXPECT_EQ(get("cafe.txt"), plain);
+    }
+    {
+        SCOPED_TRACE("C refuses two passwords that differ");
+        test::PtyProgram c(libexec + "/C", {path("plain.txt"), path("differ.dir")});
+        ASSERT_TRUE(c.wait_for("Senha: "));
+        c.type("caf\xc3\xa9\r");
+        ASSERT_TRUE(c.wait_for("Confirme a senha: "));
+        c.type("cafe\r");
+        EXPECT_TRUE(ends_with(c, 1));
+        EXPECT_TRUE(c.wait_for("C: as senhas diferem"));
+        EXPECT_EQ(test::modes_difference(c.modes_before(), c.modes()), "");
+        EXPECT_FALSE(fs::exists(path("differ.dir")));
+    }
+    unsetenv("KELU_KDF_OPSLIMIT");
+    unsetenv("KELU_KDF_MEMLIMIT");
+}
+
+TEST(CipherSecrets, WipedBuffersReadZero) {
+    ASSERT_GE(sodium_init(), 0);
+    cipher::LockedBytes locked(64);
+    std::memset(locked.data(), 'k', locked.capacity());
+    locked.resize(64);
+    locked.wipe();
+    EXPECT_EQ(locked.size(), 0u);
+    EXPECT_TRUE(std::all_of(locked.data(), locked.data() + locked.capacity(), [](unsigned char b) { return b == 0; }));
+
+    std::vector<unsigned char> block(64, 'p');
+    cipher::wipe_bytes(block.data(), block.size());
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](unsigned char b) { return b == 0; }));
 }
 
 }  // namespace

@@ -110,4 +110,31 @@ std::string cp437_to_utf8(std::string_view text) {
     return out;
 }
 
+// provisional: replaced by the full table
+std::optional<Text> cp437_nearest(char32_t code_point) {
+    struct Bare {
+        char32_t marked;
+        char bare;
+    };
+    static constexpr Bare bare_letters[] = {
+        {U'ã', 'a'}, {U'õ', 'o'}, {U'Ã', 'A'}, {U'Õ', 'O'}, {U'Á', 'A'}, {U'Í', 'I'},
+        {U'Ó', 'O'}, {U'Ú', 'U'}, {U'Â', 'A'}, {U'Ê', 'E'}, {U'Ô', 'O'}, {U'À', 'A'},
+    };
+    for (const Bare& letter : bare_letters)
+        if (letter.marked == code_point) return Text(1, letter.bare);
+    if (auto byte = cp437_byte(code_point)) return Text(1, static_cast<char>(*byte));
+    return std::nullopt;
+}
+
+// provisional: replaced by the full table
+std::optional<Text> cp437_nearest_text(std::string_view utf8) {
+    Text out;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        auto form = cp437_nearest(next_utf8(utf8, pos));
+        if (!form) return std::nullopt;
+        out += *form;
+    }
+    return out;
+}
+
 }  // namespace kelu

@@ -33,4 +33,11 @@ char32_t next_utf8(std::string_view text, std::size_t& pos);
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t code_point);
 
+// The code page 437 form of a typed character: its own byte where code page 437 has
+// it, else the nearest form a Portuguese reader would write ("ã" -> "a", "—" -> "-",
+// "…" -> "..."); nothing when there is none (an emoji, say).
+std::optional<Text> cp437_nearest(char32_t code_point);
+// A whole UTF-8 text so converted; nothing if any of its characters has no form.
+std::optional<Text> cp437_nearest_text(std::string_view utf8);
+
 }  // namespace kelu

@@ -26,7 +26,12 @@ long milliseconds_until(Clock::time_point deadline) {
 
 }  // namespace
 
-PtyProgram::PtyProgram(const std::string& path) {
+PtyProgram::PtyProgram(const std::string& path, const std::vector<std::string>& arguments) {
+    std::vector<std::string> texts{"kelu"};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
@@ -42,7 +47,7 @@ PtyProgram::PtyProgram(const std::string& path) {
         close(master_);
         close(slave_);
         setenv("TERM", "xterm", 1);
-        execl(path.c_str(), "kelu", static_cast<char*>(nullptr));
+        execv(path.c_str(), argv.data());
         _exit(127);
     }
 }

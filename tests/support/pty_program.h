@@ -7,13 +7,14 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelu::test {
 
 class PtyProgram {
 public:
-    // Starts the program with this environment plus TERM=xterm.
-    explicit PtyProgram(const std::string& path);
+    // Starts the program with these arguments, this environment plus TERM=xterm.
+    explicit PtyProgram(const std::string& path, const std::vector<std::string>& arguments = {});
     ~PtyProgram();
     PtyProgram(const PtyProgram&) = delete;
     PtyProgram& operator=(const PtyProgram&) = delete;

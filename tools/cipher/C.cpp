@@ -10,17 +10,26 @@ namespace {
 
 using namespace kelu::cipher;
 
+// A cost below the default is for tests only: it makes a document easier to attack.
+#ifdef KELU_FAULT_HOOKS
+constexpr bool cheaper_allowed = true;
+#else
+constexpr bool cheaper_allowed = false;
+#endif
+
 Outcome seal_file(Bytes& input, ByteView password) {
-    // A document D could not open goes back to disk exactly as it was.
-    if (auto sealed = sealed_in_notice_form(input)) return {.output = Bytes(sealed->begin(), sealed->end())};
-    auto kdf = sealing_kdf(std::getenv("KELU_KDF_OPSLIMIT"), std::getenv("KELU_KDF_MEMLIMIT"));
-    if (!kdf) return {.failure = "valor inválido em KELU_KDF_OPSLIMIT ou KELU_KDF_MEMLIMIT"};
-    return {.output = seal(input, password, *kdf)};
+    // A document D could not open goes back to disk exactly as it was, if what the
+    // notice holds is a whole sealed file; anything else is sealed like any text.
+    if (auto sealed = restorable_in_notice_form(input)) return {.output = Bytes(sealed->begin(), sealed->end())};
+    SealingCost cost = sealing_kdf(std::getenv("KELU_KDF_OPSLIMIT"), std::getenv("KELU_KDF_MEMLIMIT"), cheaper_allowed);
+    if (!cost.kdf) return {.failure = cost.refusal};
+    return {.output = seal(input, password, *cost.kdf)};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return run_command({"C", "Cifra ARQUIVO_LIDO com a SENHA e grava o resultado em ARQUIVO_CRIADO.", seal_file},
+    return run_command({"C", "Cifra ARQUIVO_LIDO com a senha e grava o resultado em ARQUIVO_CRIADO.",
+                        "Sai com 0 quando grava, 1 quando falha e 2 com argumentos errados.", true, seal_file},
                        argc, argv);
 }

@@ -8,6 +8,9 @@ namespace {
 
 using namespace kelu::cipher;
 
+// Written, but not deciphered: the output is the notice form.
+constexpr int status_not_deciphered = 3;
+
 Outcome open_file(Bytes& input, ByteView password) {
     ByteView sealed = input;
     if (auto inner = sealed_in_notice_form(sealed)) sealed = *inner;
@@ -16,14 +19,18 @@ Outcome open_file(Bytes& input, ByteView password) {
         return {.output = std::move(input), .notice = "o arquivo não estava cifrado e passa sem mudança"};
     Bytes plain;
     if (unseal(sealed, password, plain) == Opened::plain) return {.output = std::move(plain)};
-    return {.output = notice_form(sealed)};
+    return {.output = notice_form(sealed), .status = status_not_deciphered};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return run_command({"D", "Decifra ARQUIVO_LIDO com a SENHA e grava o resultado em ARQUIVO_CRIADO;\n"
-                             "com senha errada ou arquivo danificado, grava um aviso seguido do arquivo cifrado.",
-                        open_file},
+    return run_command({"D",
+                        "Decifra ARQUIVO_LIDO com a senha e grava o resultado em ARQUIVO_CRIADO; um arquivo\n"
+                        "que não está cifrado passa sem mudança. Com senha errada ou arquivo danificado,\n"
+                        "grava um aviso seguido do arquivo cifrado sem mudança.",
+                        "Sai com 0 quando grava o arquivo decifrado (ou o que não estava cifrado), 3 quando\n"
+                        "grava o aviso por não poder decifrar, 1 quando falha e 2 com argumentos errados.",
+                        false, open_file},
                        argc, argv);
 }

@@ -7,23 +7,28 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "console/fault_hook.h"
 #include "console/folders.h"
+#include "console/system/io.h"
+#include "console/system/unique_fd.h"
 
 namespace kelu::cipher {
 
 namespace {
 
-// The temporary file, for the signal handler to remove.
-char temporary[PATH_MAX];
+// A named temporary file, for the signal handler to remove.
+int temporary_folder = -1;
+char temporary[NAME_MAX + 1];
 volatile sig_atomic_t temporary_exists = 0;
 constexpr int watched_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void remove_temporary_and_die(int signal_number) {
-    if (temporary_exists) unlink(temporary);
+    if (temporary_exists) unlinkat(temporary_folder, temporary, 0);
     signal(signal_number, SIG_DFL);
     raise(signal_number);
 }
@@ -42,7 +47,7 @@ void watch_signals() {
     for (int s : watched_signals) sigaction(s, &action, nullptr);
 }
 
-// Holds the watched signals back while the temporary file comes or goes, so that the
+// Holds the watched signals back while a named temporary file comes or goes, so that the
 // handler always knows whether it is there.
 class SignalsHeld {
 public:
@@ -56,68 +61,118 @@ private:
     sigset_t old_;
 };
 
-bool write_all(int fd, ByteView bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-
-}  // namespace
-
-bool write_atomically(const char* path, ByteView bytes) {
-    std::string target(path);
-    std::size_t slash = target.rfind('/');
-    std::string folder = parent_folder(target);
-    std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string pattern = prefix + "." + target.substr(prefix.size()) + ".XXXXXX";
+// Gives `temporary` a fresh ".<name>.XXXXXX" and calls make with it until the name is
+// not taken; false with errno set otherwise.
+template <class Make>
+bool with_fresh_temporary_name(const std::string& name, Make make) {
+    std::string pattern = "." + name + ".XXXXXX";
     if (pattern.size() >= sizeof temporary) {
         errno = ENAMETOOLONG;
         return false;
     }
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i)
+            pattern[i] = letters[randombytes_uniform(sizeof letters - 1)];
+        std::memcpy(temporary, pattern.c_str(), pattern.size() + 1);
+        if (make()) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+// Links the unnamed file under a name in the folder.
+bool link_unnamed(int fd, int folder, const char* name) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+    if (linkat(AT_FDCWD, self, folder, name, AT_SYMLINK_FOLLOW) == 0) return true;
+    // Without /proc, the same link needs the privilege to link by descriptor.
+    return errno == ENOENT && linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0;
+}
+
+// The unnamed file gets the target's name: at once where the name is free, else through
+// a temporary name renamed over the old file, so that the name never goes missing.
+bool name_unnamed(int fd, int folder, const std::string& name) {
+    if (link_unnamed(fd, folder, name.c_str())) return true;
+    if (errno != EEXIST) return false;
+    SignalsHeld held;
+    temporary_folder = folder;
+    if (!with_fresh_temporary_name(name, [&] { return link_unnamed(fd, folder, temporary); })) return false;
+    temporary_exists = 1;
+    bool renamed = renameat(folder, temporary, folder, name.c_str()) == 0;
+    int error = errno;
+    if (!renamed) unlinkat(folder, temporary, 0);
+    temporary_exists = 0;
+    errno = error;
+    return renamed;
+}
+
+// The write in blocks, each a point where a test can kill the command mid-output.
+bool write_blocks(int fd, ByteView bytes) {
+    constexpr std::size_t block = 1 << 20;
+    while (!bytes.empty()) {
+        fault_point(FaultPoint::write);
+        ByteView part = bytes.first(bytes.size() < block ? bytes.size() : block);
+        if (!write_all(fd, {reinterpret_cast<const char*>(part.data()), part.size()})) return false;
+        bytes = bytes.subspan(part.size());
+    }
+    return true;
+}
+
+bool folder_synced(int folder) {
+    fault_point(FaultPoint::sync_folder);
+    return fsync(folder) == 0;
+}
+
+}  // namespace
+
+Written write_atomically(const char* path, ByteView bytes) {
+    std::string target(path);
+    std::string name = target.substr(target.find_last_of('/') + 1);
+    if (name.empty()) {
+        errno = EISDIR;
+        return Written::not_written;
+    }
+    UniqueFd folder(open(parent_folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return Written::not_written;
     watch_signals();
 
-    int fd;
-    {
+    fault_point(FaultPoint::open);
+    UniqueFd fd(openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    const bool unnamed = static_cast<bool>(fd);
+    if (!unnamed) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Written::not_written;
         SignalsHeld held;
-        std::memcpy(temporary, pattern.c_str(), pattern.size() + 1);
-        fault_point(FaultPoint::open);
-        fd = mkostemp(temporary, O_CLOEXEC);
-        if (fd < 0) return false;
+        temporary_folder = folder.get();
+        bool made = with_fresh_temporary_name(name, [&] {
+            fd.reset(openat(folder.get(), temporary, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+            return static_cast<bool>(fd);
+        });
+        if (!made) return Written::not_written;
         temporary_exists = 1;
     }
-    fault_point(FaultPoint::write);
-    bool done = fchmod(fd, 0600) == 0 && write_all(fd, bytes) && fsync(fd) == 0;
+
+    bool done = fchmod(fd.get(), 0600) == 0 && write_blocks(fd.get(), bytes) && fsync(fd.get()) == 0;
     int error = errno;
-    if (close(fd) != 0 && done) {
-        done = false;
-        error = errno;
-    }
     {
         SignalsHeld held;
         if (done) fault_point(FaultPoint::rename);
-        if (done && rename(temporary, path) != 0) {
-            done = false;
+        if (done && unnamed) {
+            done = name_unnamed(fd.get(), folder.get(), name);
+            error = errno;
+        } else if (done) {
+            done = renameat(folder.get(), temporary, folder.get(), name.c_str()) == 0;
             error = errno;
         }
-        if (!done) unlink(temporary);
+        if (!unnamed && !done) unlinkat(folder.get(), temporary, 0);
         temporary_exists = 0;
     }
     if (!done) {
         errno = error;
-        return false;
+        return Written::not_written;
     }
-    if (!sync_folder(folder)) {
-        error = errno;
-        unlink(path);
-        errno = error;
-        return false;
-    }
-    return true;
+    // From here the output is the file under its name: whatever fails, it stays.
+    return folder_synced(folder.get()) ? Written::whole : Written::folder_unsynced;
 }
 
 }  // namespace kelu::cipher

@@ -1,5 +1,6 @@
 #include "common/command.h"
 
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
@@ -12,6 +13,7 @@
 #include "common/input_file.h"
 #include "common/password.h"
 #include "common/sealing.h"
+#include "common/terminal_password.h"
 
 namespace kelu::cipher {
 
@@ -20,11 +22,13 @@ namespace {
 constexpr int status_failed = 1;
 constexpr int status_wrong_arguments = 2;
 
-// No core dump may carry the password or the plain text.
+// No core dump may carry the password or the plain text, and a file-size limit must give
+// a failed write, not a kill.
 void guard_process() {
     rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 const char* reason(int error) {
@@ -37,6 +41,7 @@ const char* reason(int error) {
     case EROFS: return "disco só de leitura";
     case ENOSPC:
     case EDQUOT: return "disco cheio";
+    case EFBIG: return "arquivo maior que o limite permitido";
     case ENAMETOOLONG: return "nome longo demais";
     case ENOMEM: return "memória insuficiente";
     case EIO: return "erro de leitura ou gravação no disco";
@@ -44,9 +49,9 @@ const char* reason(int error) {
     }
 }
 
-int failed(const Command& command, const char* message, const char* file = nullptr, int error = 0) {
+int failed(const Command& command, const char* message, const char* file = nullptr, const char* why = nullptr) {
     if (file != nullptr)
-        std::fprintf(stderr, "%s: %s %s (%s)\n", command.name, message, file, reason(error));
+        std::fprintf(stderr, "%s: %s %s (%s)\n", command.name, message, file, why);
     else
         std::fprintf(stderr, "%s: %s\n", command.name, message);
     return status_failed;
@@ -56,26 +61,55 @@ const char* password_problem(PasswordStatus status) {
     switch (status) {
     case PasswordStatus::unreadable: return "não foi possível ler a senha";
     case PasswordStatus::too_long: return "senha longa demais";
-    case PasswordStatus::not_cp437: return "a senha tem um caractere fora do código de página 437";
+    case PasswordStatus::no_form: return "a senha tem um caractere sem forma no código de página 437";
+    case PasswordStatus::no_terminal: return "não há terminal para pedir a senha (veja --help)";
+    case PasswordStatus::differ: return "as senhas diferem";
     case PasswordStatus::read: break;
     }
     return nullptr;
 }
 
-int run(const Command& command, char** argv) {
+// The password argument, or nothing when it is to be typed on the terminal; then the two
+// names.
+int run(const Command& command, char* password_argument, const char* input_path, const char* output_path) {
     if (sodium_init() < 0) return failed(command, "a biblioteca libsodium não pôde iniciar");
     LockedBytes password(password_capacity);
-    if (const char* problem = password_problem(read_password(argv[1], password)))
-        return failed(command, problem);
+    PasswordStatus status = password_argument != nullptr ? read_password(password_argument, password)
+                                                         : ask_password(password, command.confirm);
+    if (const char* problem = password_problem(status)) return failed(command, problem);
 
     Bytes input;
-    if (!read_whole_file(argv[2], input)) return failed(command, "não foi possível ler", argv[2], errno);
+    switch (read_whole_file(input_path, input)) {
+    case InputRead::read: break;
+    case InputRead::not_regular: return failed(command, "não foi possível ler", input_path, "não é um arquivo comum");
+    case InputRead::failed: return failed(command, "não foi possível ler", input_path, reason(errno));
+    }
     Outcome outcome = command.work(input, password.view());
     if (outcome.failure != nullptr) return failed(command, outcome.failure);
-    if (!write_atomically(argv[3], outcome.output))
-        return failed(command, "não foi possível gravar", argv[3], errno);
+    switch (write_atomically(output_path, outcome.output)) {
+    case Written::whole: break;
+    case Written::not_written: return failed(command, "não foi possível gravar", output_path, reason(errno));
+    case Written::folder_unsynced:
+        return failed(command, "gravou, mas não pôde sincronizar a pasta de", output_path, reason(errno));
+    }
     if (outcome.notice != nullptr) std::printf("%s: %s\n", command.name, outcome.notice);
-    return 0;
+    return outcome.status;
+}
+
+void print_usage(const Command& command) {
+    const char* n = command.name;
+    std::printf("Uso: %s SENHA ARQUIVO_LIDO ARQUIVO_CRIADO\n"
+                "     %s - ARQUIVO_LIDO ARQUIVO_CRIADO\n"
+                "     %s --password-stdin ARQUIVO_LIDO ARQUIVO_CRIADO\n"
+                "     %s ARQUIVO_LIDO ARQUIVO_CRIADO\n"
+                "%s\n"
+                "A senha vem do argumento SENHA, em UTF-8; com -, da entrada padrão até o fim,\n"
+                "em bytes do código de página 437 (a forma que o KELU usa); com --password-stdin,\n"
+                "da entrada padrão em UTF-8, sem a quebra de linha do fim; só com os dois\n"
+                "arquivos, é pedida no terminal, sem eco%s. Uma letra que o código de página 437\n"
+                "não tem vale pela forma mais próxima, como no KELU (ã vale a).\n"
+                "%s\n",
+                n, n, n, n, command.purpose, command.confirm ? ", duas vezes" : "", command.statuses);
 }
 
 }  // namespace
@@ -83,18 +117,16 @@ int run(const Command& command, char** argv) {
 int run_command(const Command& command, int argc, char** argv) {
     guard_process();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::printf("Uso: %s SENHA ARQUIVO_LIDO ARQUIVO_CRIADO\n%s\n"
-                    "Com SENHA igual a -, a senha é lida da entrada padrão até o fim.\n",
-                    command.name, command.purpose);
+        print_usage(command);
         return 0;
     }
-    if (argc != 4) {
-        std::fprintf(stderr, "%s: são precisos três argumentos (veja %s --help)\n", command.name,
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "%s: são precisos dois ou três argumentos (veja %s --help)\n", command.name,
                      command.name);
         return status_wrong_arguments;
     }
     try {
-        return run(command, argv);
+        return argc == 4 ? run(command, argv[1], argv[2], argv[3]) : run(command, nullptr, argv[1], argv[2]);
     } catch (const KeyUnavailable&) {
         return failed(command, "memória insuficiente para derivar a chave");
     } catch (const std::bad_alloc&) {

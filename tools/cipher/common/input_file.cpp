@@ -7,32 +7,26 @@
 #include <cerrno>
 
 #include "console/fault_hook.h"
+#include "console/system/io.h"
+#include "console/system/unique_fd.h"
 
 namespace kelu::cipher {
 
-bool read_whole_file(const char* path, Bytes& bytes) {
+InputRead read_whole_file(const char* path, Bytes& bytes) {
     fault_point(FaultPoint::open);
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    UniqueFd fd(open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return errno == ELOOP ? InputRead::not_regular : InputRead::failed;
     struct stat info{};
-    if (fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (fstat(fd.get(), &info) != 0) return InputRead::failed;
+    if (!S_ISREG(info.st_mode)) return InputRead::not_regular;
+    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
     unsigned char block[65536];
-    for (;;) {
-        ssize_t got = read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            int error = errno;
-            sodium_memzero(block, sizeof block);
-            close(fd);
-            errno = error;
-            return false;
-        }
-        if (got == 0) break;
-        bytes.insert(bytes.end(), block, block + got);
-    }
+    ssize_t got;
+    while ((got = read_some(fd.get(), block, sizeof block)) > 0) bytes.insert(bytes.end(), block, block + got);
+    int error = errno;
     sodium_memzero(block, sizeof block);
-    close(fd);
-    return true;
+    errno = error;
+    return got == 0 ? InputRead::read : InputRead::failed;
 }
 
 }  // namespace kelu::cipher

@@ -5,7 +5,10 @@
 
 namespace kelu::cipher {
 
-// False with errno set when the file cannot be opened or read.
-bool read_whole_file(const char* path, Bytes& bytes);
+enum class InputRead { read, not_regular, failed };
+
+// Only a regular file is read: a link is not followed, and a FIFO or a device is refused
+// without waiting on it. Failed: errno tells why.
+InputRead read_whole_file(const char* path, Bytes& bytes);
 
 }  // namespace kelu::cipher

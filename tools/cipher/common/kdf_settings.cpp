@@ -18,12 +18,17 @@ std::optional<std::uint64_t> whole_number(const char* text) {
     return errno == ERANGE ? UINT64_MAX : value;
 }
 
-std::optional<std::uint64_t> setting(const char* text, std::uint64_t fallback, std::uint64_t low,
-                                     std::uint64_t high) {
-    if (text == nullptr || text[0] == '\0') return fallback;
-    auto value = whole_number(text);
-    if (!value) return std::nullopt;
-    return std::clamp(*value, low, high);
+enum class Setting { taken, not_a_number, below_default };
+
+Setting setting(const char* text, std::uint64_t& value, std::uint64_t fallback, std::uint64_t low,
+                std::uint64_t high, bool cheaper_allowed) {
+    value = fallback;
+    if (text == nullptr || text[0] == '\0') return Setting::taken;
+    auto number = whole_number(text);
+    if (!number) return Setting::not_a_number;
+    if (*number < fallback && !cheaper_allowed) return Setting::below_default;
+    value = std::clamp(*number, low, high);
+    return Setting::taken;
 }
 
 }  // namespace
@@ -33,11 +38,18 @@ bool within_limits(const KdfSettings& kdf) {
            kdf.memlimit >= minimum_kdf.memlimit && kdf.memlimit <= maximum_kdf.memlimit;
 }
 
-std::optional<KdfSettings> sealing_kdf(const char* opslimit, const char* memlimit) {
-    auto ops = setting(opslimit, default_kdf.opslimit, minimum_kdf.opslimit, maximum_kdf.opslimit);
-    auto mem = setting(memlimit, default_kdf.memlimit, minimum_kdf.memlimit, maximum_kdf.memlimit);
-    if (!ops || !mem) return std::nullopt;
-    return KdfSettings{*ops, *mem};
+SealingCost sealing_kdf(const char* opslimit, const char* memlimit, bool cheaper_allowed) {
+    KdfSettings kdf{};
+    Setting ops = setting(opslimit, kdf.opslimit, default_kdf.opslimit, minimum_kdf.opslimit,
+                          maximum_sealing_kdf.opslimit, cheaper_allowed);
+    Setting mem = setting(memlimit, kdf.memlimit, default_kdf.memlimit, minimum_kdf.memlimit,
+                          maximum_sealing_kdf.memlimit, cheaper_allowed);
+    if (ops == Setting::not_a_number || mem == Setting::not_a_number)
+        return {.refusal = "valor inválido em KELU_KDF_OPSLIMIT ou KELU_KDF_MEMLIMIT"};
+    if (ops == Setting::below_default || mem == Setting::below_default)
+        return {.refusal = "KELU_KDF_OPSLIMIT ou KELU_KDF_MEMLIMIT abaixo do padrão (3 passadas, "
+                           "256 MiB): só as versões de teste aceitam um custo menor"};
+    return {.kdf = kdf};
 }
 
 }  // namespace kelu::cipher

@@ -35,4 +35,10 @@ std::optional<ByteView> sealed_in_notice_form(ByteView file) {
     return sealed;
 }
 
+std::optional<ByteView> restorable_in_notice_form(ByteView file) {
+    auto sealed = sealed_in_notice_form(file);
+    if (!sealed || !parse_header(*sealed)) return std::nullopt;
+    return sealed;
+}
+
 }  // namespace kelu::cipher

@@ -19,4 +19,8 @@ Bytes notice_form(ByteView sealed);
 // The sealed bytes inside a file that is exactly a notice form with a sealed file in it.
 std::optional<ByteView> sealed_in_notice_form(ByteView file);
 
+// The same, only when those bytes are a whole sealed file (magic, a known version, a whole
+// header within the limits, at least a tag): what C gives back rather than seals.
+std::optional<ByteView> restorable_in_notice_form(ByteView file);
+
 }  // namespace kelu::cipher

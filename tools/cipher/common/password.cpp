@@ -2,51 +2,73 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string_view>
 
 #include "console/cp437.h"
+#include "console/system/io.h"
 
 namespace kelu::cipher {
 
 namespace {
 
-PasswordStatus from_standard_input(LockedBytes& password) {
+// Reads standard input to its end; too long when it holds more than the buffer.
+PasswordStatus from_standard_input(LockedBytes& buffer) {
     std::size_t size = 0;
     unsigned char spare = 0;
     for (;;) {
-        bool full = size == password.capacity();
-        ssize_t got = full ? read(STDIN_FILENO, &spare, 1)
-                           : read(STDIN_FILENO, password.data() + size, password.capacity() - size);
-        if (got < 0 && errno == EINTR) continue;
+        bool full = size == buffer.capacity();
+        ssize_t got = full ? read_some(STDIN_FILENO, &spare, 1)
+                           : read_some(STDIN_FILENO, buffer.data() + size, buffer.capacity() - size);
         if (got < 0) return PasswordStatus::unreadable;
         if (got == 0) break;
         if (full) return PasswordStatus::too_long;
         size += static_cast<std::size_t>(got);
     }
-    password.resize(size);
+    buffer.resize(size);
     return PasswordStatus::read;
 }
 
-PasswordStatus from_utf8(std::string_view typed, LockedBytes& password) {
+PasswordStatus from_utf8_standard_input(LockedBytes& password) {
+    // Room for every character at its longest in UTF-8, and a line end.
+    LockedBytes typed(4 * password_capacity + 2);
+    PasswordStatus status = from_standard_input(typed);
+    if (status != PasswordStatus::read) return status;
+    std::size_t size = typed.size();
+    if (size > 0 && typed.data()[size - 1] == '\n') {
+        --size;
+        if (size > 0 && typed.data()[size - 1] == '\r') --size;
+    }
+    typed.resize(size);
+    return password_from_utf8(typed.view(), password);
+}
+
+}  // namespace
+
+PasswordStatus password_from_utf8(ByteView typed, LockedBytes& password) {
+    std::string_view text(reinterpret_cast<const char*>(typed.data()), typed.size());
     std::size_t size = 0;
-    for (std::size_t pos = 0; pos < typed.size();) {
-        auto byte = cp437_byte(next_utf8(typed, pos));
-        if (!byte) return PasswordStatus::not_cp437;
-        if (size == password.capacity()) return PasswordStatus::too_long;
-        password.data()[size++] = *byte;
+    // One character at a time, so that every copy of the password is short enough to
+    // lie in the string itself, and is wiped.
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::optional<Text> form = cp437_nearest(next_utf8(text, pos));
+        if (!form) return PasswordStatus::no_form;
+        bool fits = form->size() <= password.capacity() - size;
+        if (fits) std::memcpy(password.data() + size, form->data(), form->size());
+        size += form->size();
+        sodium_memzero(form->data(), form->size());
+        if (!fits) return PasswordStatus::too_long;
     }
     password.resize(size);
     return PasswordStatus::read;
 }
 
-}  // namespace
-
 PasswordStatus read_password(char* argument, LockedBytes& password) {
     if (std::strcmp(argument, "-") == 0) return from_standard_input(password);
+    if (std::strcmp(argument, password_stdin_option) == 0) return from_utf8_standard_input(password);
     std::size_t length = std::strlen(argument);
-    PasswordStatus status = from_utf8({argument, length}, password);
+    PasswordStatus status =
+        password_from_utf8({reinterpret_cast<const unsigned char*>(argument), length}, password);
     sodium_memzero(argument, length);
     return status;
 }

@@ -1,6 +1,9 @@
-// The password C and D are given: all of standard input when the argument is "-" (the
-// program writes the code page 437 bytes and closes the pipe), else the argument itself,
-// typed by hand in UTF-8 and turned into the code page 437 bytes the program would send.
+// The password C and D are given, in one of four forms: the first argument "-" (all of
+// standard input, the code page 437 bytes the program writes before it closes the pipe);
+// "--password-stdin" (standard input in UTF-8, one line end at its end left out); the
+// password itself as the argument, in UTF-8; or, with no password argument, typed on the
+// terminal. Typed UTF-8 becomes code page 437 by each character's nearest form, as the
+// program stores what is typed.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +14,15 @@ namespace kelu::cipher {
 
 inline constexpr std::size_t password_capacity = 4096;
 
-enum class PasswordStatus { read, unreadable, too_long, not_cp437 };
+enum class PasswordStatus { read, unreadable, too_long, no_form, no_terminal, differ };
 
-// Fills a buffer of password_capacity bytes. The argument is wiped afterwards, so the
-// password does not linger in the process's command line.
+inline constexpr char password_stdin_option[] = "--password-stdin";
+
+// Fills a buffer of password_capacity bytes from the first argument. The argument is
+// wiped afterwards, so the password does not linger in the process's command line.
 PasswordStatus read_password(char* argument, LockedBytes& password);
+
+// The code page 437 form of a typed UTF-8 password.
+PasswordStatus password_from_utf8(ByteView typed, LockedBytes& password);
 
 }  // namespace kelu::cipher

@@ -11,6 +11,9 @@
 
 namespace kelu::cipher {
 
+// Zeroes memory that held a secret, in a way the compiler may not leave out.
+inline void wipe_bytes(void* memory, std::size_t size) { sodium_memzero(memory, size); }
+
 // Every block is wiped before it goes back, so a vector that grows leaves no copy behind.
 template <class T>
 struct WipingAllocator {
@@ -20,7 +23,7 @@ struct WipingAllocator {
     WipingAllocator(const WipingAllocator<U>&) {}
     T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) {
-        sodium_memzero(p, n * sizeof(T));
+        wipe_bytes(p, n * sizeof(T));
         ::operator delete(p);
     }
     friend bool operator==(const WipingAllocator&, const WipingAllocator&) { return true; }
@@ -37,7 +40,10 @@ public:
           capacity_(capacity) {
         if (data_ == nullptr) throw std::bad_alloc();
     }
-    ~LockedBytes() { sodium_free(data_); }
+    ~LockedBytes() {
+        wipe();
+        sodium_free(data_);
+    }
     LockedBytes(const LockedBytes&) = delete;
     LockedBytes& operator=(const LockedBytes&) = delete;
 
@@ -47,6 +53,11 @@ public:
     std::size_t capacity() const { return capacity_; }
     void resize(std::size_t size) { size_ = size <= capacity_ ? size : capacity_; }
     ByteView view() const { return {data_, size_}; }
+    // Zeroes the whole buffer and empties it.
+    void wipe() {
+        wipe_bytes(data_, capacity_);
+        size_ = 0;
+    }
 
 private:
     unsigned char* data_;
