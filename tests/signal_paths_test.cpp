@@ -137,7 +137,8 @@ TEST_F(SignalPaths, WhileThePrinterDoesNotTakeTheLines) {
         kelu.type("A");
         ASSERT_TRUE(eventually([&] {
             int held = 0;
-            return ioctl(reader, FIONREAD, &held) == 0 && held == pipe_size;
+            // Full but for what a page that is in use cannot take.
+            return ioctl(reader, FIONREAD, &held) == 0 && held > pipe_size - 4096;
         }));
         ASSERT_TRUE(deciphered_on_disk());
         end_by(kelu, signal);

@@ -72,8 +72,10 @@ public:
     void delete_file(const Text& name);
     // Runs a command text through the interpreter.
     void run_command(const Text& command_text);
-    // Runs a program with arguments; input (if any) is its standard input. Gives the exit status.
-    int run_command(const Text& program, const std::vector<Text>& arguments, const std::string* input = nullptr);
+    // Runs a program with arguments; input (if any) is its standard input, and the extra
+    // entries ("NAME=value") are added to its environment. Gives the exit status.
+    int run_command(const Text& program, const std::vector<Text>& arguments, const std::string* input = nullptr,
+                    const std::vector<std::string>& extra_environment = {});
     void print_line(const Text& text);
 
     // Document files.

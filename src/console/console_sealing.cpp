@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "console/command_search.h"
 #include "console/console.h"
 #include "console/files.h"
 #include "console/folders.h"
@@ -56,6 +57,9 @@ void convert(Console& console, const char* program, const Text& name, const Secr
     const Text temporary = name + ".tmp";
     // Taken while the document lies there, so that the new form keeps its spelling.
     std::string document_path = files.disk_path(document);
+    files.require_regular(document);
+    // Without the command nothing may be renamed: the run ends here.
+    if (!program_command(cp437(program), {})) fail(ErrorCode::illegal_function_call);
 
     files.rename(document, temporary);
     std::string temporary_path = files.disk_path(temporary);
@@ -64,7 +68,11 @@ void convert(Console& console, const char* program, const Text& name, const Secr
     SecretCopy input(password);
     int status = console.run_command(cp437(program), {cp437("-"), cp437(temporary_path), cp437(document_path)},
                                      &input.text());
-    if (status != 0 || !files.exists(document)) fail(ErrorCode::device_io_error);
+    if (status != 0 || !files.exists(document)) {
+        // A command cut short by a break or hang-up ends the run as that break.
+        console.step_check();
+        fail(ErrorCode::device_io_error);
+    }
     put_back.keep();
 }
 

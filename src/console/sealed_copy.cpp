@@ -9,6 +9,8 @@
 
 #include "console/fault_hook.h"
 #include "console/folders.h"
+#include "console/system/io.h"
+#include "console/system/regular_file.h"
 
 namespace kelu {
 
@@ -17,15 +19,9 @@ namespace {
 bool copy_bytes(int from, int to) {
     char block[65536];
     for (;;) {
-        ssize_t got = ::read(from, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
+        ssize_t got = read_some(from, block, sizeof block);
         if (got <= 0) return got == 0;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = ::write(to, block + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return false;
-            done += put;
-        }
+        if (!write_all(to, std::string_view(block, static_cast<std::size_t>(got)))) return false;
     }
 }
 
@@ -35,8 +31,9 @@ void SealedCopy::take(const std::string& sealed_path, const std::string& documen
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     document_path_ = document_path;
-    int from = ::open(sealed_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0) return;
+    OpenedFile sealed = open_regular(sealed_path, false);
+    if (!sealed) return;
+    int from = sealed.fd.get();
     fault_point(FaultPoint::open);
     int copy = ::open(parent_folder(document_path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (copy >= 0) {
@@ -44,7 +41,6 @@ void SealedCopy::take(const std::string& sealed_path, const std::string& documen
         if (copy_bytes(from, copy)) fd_ = copy;
         else ::close(copy);
     }
-    ::close(from);
 }
 
 SealedCopy::~SealedCopy() {

@@ -12,6 +12,7 @@
 
 #include "console/fault_hook.h"
 #include "console/folders.h"
+#include "console/system/io.h"
 
 namespace kelu::cipher {
 
@@ -56,16 +57,6 @@ private:
     sigset_t old_;
 };
 
-bool write_all(int fd, ByteView bytes) {
-    while (!bytes.empty()) {
-        ssize_t put = write(fd, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
 
 }  // namespace
 
@@ -91,7 +82,7 @@ bool write_atomically(const char* path, ByteView bytes) {
         temporary_exists = 1;
     }
     fault_point(FaultPoint::write);
-    bool done = fchmod(fd, 0600) == 0 && write_all(fd, bytes) && fsync(fd) == 0;
+    bool done = fchmod(fd, 0600) == 0 && write_all(fd, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) && fsync(fd) == 0;
     int error = errno;
     if (close(fd) != 0 && done) {
         done = false;

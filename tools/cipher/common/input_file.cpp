@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "console/fault_hook.h"
+#include "console/system/io.h"
 
 namespace kelu::cipher {
 
@@ -18,8 +19,7 @@ bool read_whole_file(const char* path, Bytes& bytes) {
     if (fstat(fd, &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
     unsigned char block[65536];
     for (;;) {
-        ssize_t got = read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
+        ssize_t got = read_some(fd, block, sizeof block);
         if (got < 0) {
             int error = errno;
             sodium_memzero(block, sizeof block);

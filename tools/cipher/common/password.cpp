@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "console/system/io.h"
 
 namespace kelu::cipher {
 
@@ -17,9 +18,8 @@ PasswordStatus from_standard_input(LockedBytes& password) {
     unsigned char spare = 0;
     for (;;) {
         bool full = size == password.capacity();
-        ssize_t got = full ? read(STDIN_FILENO, &spare, 1)
-                           : read(STDIN_FILENO, password.data() + size, password.capacity() - size);
-        if (got < 0 && errno == EINTR) continue;
+        ssize_t got = full ? read_some(STDIN_FILENO, &spare, 1)
+                           : read_some(STDIN_FILENO, password.data() + size, password.capacity() - size);
         if (got < 0) return PasswordStatus::unreadable;
         if (got == 0) break;
         if (full) return PasswordStatus::too_long;
