@@ -13,11 +13,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "common/sealed_format.h"
 #include "console/console.h"
 #include "console/scripted_device.h"
 #include "support/current_folder.h"
@@ -67,8 +73,10 @@ protected:
         ASSERT_TRUE(kelu.wait_for(first_line));
     }
 
-    // Sends the signal and checks the end: prompt, status 1, sealed, modes back.
+    // A resize first, which the wait must take without spinning; then the signal, and
+    // the end: prompt, status 1, sealed, modes back.
     void end_by(test::PtyProgram& kelu, int signal) {
+        resize_while_waiting(kelu);
         ASSERT_EQ(kill(kelu.pid(), signal), 0);
         std::optional<int> status = kelu.wait_for_end();
         ASSERT_TRUE(status.has_value()) << "the program did not end";
@@ -77,6 +85,15 @@ protected:
         EXPECT_EQ(test::modes_difference(kelu.modes_before(), kelu.modes()), "");
         EXPECT_FALSE(folder.exists("doc.tmp"));
         EXPECT_EQ(test::holding_of(folder.path() + "/doc.dir", plain_, password, folder.path()), test::Holding::sealed);
+    }
+
+    // Half a second after a resize the program has used hardly any processor time.
+    static void resize_while_waiting(test::PtyProgram& kelu) {
+        ASSERT_EQ(kill(kelu.pid(), SIGWINCH), 0);
+        kelu.read_for(100);
+        long before = kelu.cpu_ticks();
+        kelu.read_for(500);
+        EXPECT_LT(kelu.cpu_ticks() - before, 15) << "the wait spins";
     }
 
     bool deciphered_on_disk() const { return folder.read("doc.dir") == plain_; }
@@ -165,6 +182,123 @@ TEST_F(SignalPaths, WhileThePrintJobIsNotDone) {
         // A job that outlived the program ends now.
         folder.write("go", "");
     }
+}
+
+// The main screen's key wait, the listing command as it runs and the pause after it.
+TEST_F(SignalPaths, AtTheMainScreen) {
+    seal(test::quoted_lines({"linha"}));
+    test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+    ASSERT_TRUE(kelu.wait_for("Sem T"));
+    end_by(kelu, SIGTERM);
+}
+
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        pid_t ppid = 0;
+        fields >> state >> ppid;
+        if (ppid == parent) children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+bool gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+TEST_F(SignalPaths, WhileTheListingRunsAndInThePauseAfterIt) {
+    seal(test::quoted_lines({"linha"}));
+    for (const char* script : {"sleep 30\n", "echo listado\n"}) {
+        SCOPED_TRACE(script);
+        folder.write("list.bat", script, 0600);
+        test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+        ASSERT_TRUE(kelu.wait_for("Sem T"));
+        kelu.type("A");
+        ASSERT_TRUE(kelu.wait_for("Nome do arquivo"));
+        kelu.type("DIR\r");
+        ASSERT_TRUE(kelu.wait_for("Retornar ao KELU"));
+        kelu.type("1");
+        std::vector<pid_t> commands;
+        if (std::string(script).starts_with("sleep")) {
+            ASSERT_TRUE(eventually([&] { return !(commands = children_of(kelu.pid())).empty(); }));
+        } else {
+            ASSERT_TRUE(kelu.wait_for("listado"));
+        }
+        end_by(kelu, SIGTERM);
+        for (pid_t command : commands) EXPECT_TRUE(gone(command));
+    }
+}
+
+// A document whose header asks for the costliest key D accepts: D would work on it for
+// a long while. Ended by a hang-up, a termination or Ctrl+C, D is stopped at once and
+// the document lies as it was; Ctrl+C ends the run as a break.
+TEST_F(SignalPaths, WhileDecipheringAtTheCaps) {
+    cipher::SealedHeader header{cipher::maximum_kdf, {}, {}};
+    auto head = cipher::encode_header(header);
+    std::string crafted(head.begin(), head.end());
+    crafted += std::string(64, 'x');
+    for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        folder.write("doc.dir", crafted, 0600);
+        test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+        ASSERT_TRUE(kelu.wait_for("Sem T"));
+        kelu.type("A");
+        ASSERT_TRUE(kelu.wait_for("Nome do arquivo"));
+        kelu.type("doc\r");
+        ASSERT_TRUE(kelu.wait_for("Digite a senha"));
+        kelu.type(password + "\r");
+        std::vector<pid_t> commands;
+        ASSERT_TRUE(eventually([&] { return !(commands = children_of(kelu.pid())).empty(); }));
+        resize_while_waiting(kelu);
+        if (signal == SIGINT) {
+            kelu.type("\x03");
+            ASSERT_TRUE(kelu.wait_for("*Break*"));
+            ASSERT_TRUE(kelu.wait_for("Hit any key"));
+            kelu.read_for(1500);  // keys during the moment before the prompt are dropped
+            kelu.type("x");
+        } else {
+            ASSERT_EQ(kill(kelu.pid(), signal), 0);
+        }
+        std::optional<int> status = kelu.wait_for_end();
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        EXPECT_TRUE(WIFEXITED(*status)) << *status;
+        for (pid_t command : commands) EXPECT_TRUE(gone(command));
+        if (signal == SIGINT) {
+            EXPECT_EQ(kelu.output().find("Device I/O error"), std::string::npos);
+        }
+        EXPECT_EQ(folder.read("doc.dir"), crafted);
+        EXPECT_FALSE(folder.exists("doc.tmp"));
+    }
+}
+
+// C may finish its seal after a termination: the document written ends sealed.
+TEST_F(SignalPaths, WhileSealing) {
+    test::EnvSetting slow_ops{"KELU_KDF_OPSLIMIT", "3"};
+    test::EnvSetting slow_memory{"KELU_KDF_MEMLIMIT", std::to_string(256 << 20)};
+    test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+    ASSERT_TRUE(kelu.wait_for("Sem T"));
+    kelu.type("N");
+    ASSERT_TRUE(kelu.wait_for("Digite o nome do arquivo"));
+    kelu.type("doc\r");
+    ASSERT_TRUE(kelu.wait_for("*PH*"));
+    kelu.read_for(3500);
+    kelu.type("uma linha\r*PH*\r");
+    ASSERT_TRUE(kelu.wait_for("Digite a senha"));
+    kelu.type(password + "\r");
+    std::vector<pid_t> commands;
+    ASSERT_TRUE(eventually([&] { return !(commands = children_of(kelu.pid())).empty(); }));
+    ASSERT_EQ(kill(kelu.pid(), SIGTERM), 0);
+    ASSERT_TRUE(kelu.wait_for_end().has_value());
+    for (pid_t command : commands) EXPECT_TRUE(gone(command));
+    EXPECT_FALSE(folder.exists("doc.tmp"));
+    EXPECT_EQ(test::holding_of(folder.path() + "/doc.dir", "\"uma linha\"\r\n", password, folder.path()),
+              test::Holding::sealed);
 }
 
 }  // namespace
