@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -184,6 +185,24 @@ TEST_F(SignalPaths, WhileThePrintJobIsNotDone) {
     }
 }
 
+// A resize while the print job is waited for, and the job ending after it: the program
+// goes on to its last prompt and waits there without spinning.
+TEST_F(SignalPaths, AResizeWhileThePrintJobRunsDoesNotSpin) {
+    test::EnvSetting printer{"KELU_PRINTER", "|for i in $(seq 600); do [ -e go ] && break; sleep 0.05; done; cat > printed"};
+    seal(test::quoted_lines({"PRIMEIRA-LINHA", "segunda"}));
+    test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+    open_document(kelu, "PRIMEIRA-LINHA");
+    kelu.type("I");
+    ASSERT_TRUE(kelu.wait_for("o KELU vai imprimir"));
+    kelu.type("A");
+    ASSERT_TRUE(eventually([&] { return !deciphered_on_disk() && !folder.exists("doc.tmp"); }));
+    resize_while_waiting(kelu);
+    folder.write("go", "");
+    ASSERT_TRUE(kelu.wait_for("OK - Pressione"));
+    EXPECT_EQ(folder.read("printed"), "PRIMEIRA-LINHA\r\nsegunda\r\n");
+    end_by(kelu, SIGTERM);
+}
+
 // The main screen's key wait, the listing command as it runs and the pause after it.
 TEST_F(SignalPaths, AtTheMainScreen) {
     seal(test::quoted_lines({"linha"}));
@@ -299,6 +318,121 @@ TEST_F(SignalPaths, WhileSealing) {
     EXPECT_FALSE(folder.exists("doc.tmp"));
     EXPECT_EQ(test::holding_of(folder.path() + "/doc.dir", "\"uma linha\"\r\n", password, folder.path()),
               test::Holding::sealed);
+}
+
+// A print job that fails is reported alone: it has ended before the last prompt.
+TEST_F(SignalPaths, AFailingPrintJobIsReportedAlone) {
+    test::EnvSetting printer{"KELU_PRINTER", "|cat >/dev/null; exit 3"};
+    seal(test::quoted_lines({"PRIMEIRA-LINHA", "segunda"}));
+    test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+    open_document(kelu, "PRIMEIRA-LINHA");
+    kelu.type("I");
+    ASSERT_TRUE(kelu.wait_for("o KELU vai imprimir"));
+    kelu.type("A");
+    ASSERT_TRUE(kelu.wait_for("Device unavailable"));
+    EXPECT_EQ(kelu.output().find("OK - Pressione"), std::string::npos);
+    ASSERT_TRUE(kelu.wait_for("Hit any key"));
+    EXPECT_EQ(test::holding_of(folder.path() + "/doc.dir", plain_, password, folder.path()), test::Holding::sealed);
+}
+
+// FIFOs under the names the program reads or writes: refused at once, not waited on.
+TEST_F(SignalPaths, FifosAreRefused) {
+    struct Case {
+        const char* what;
+        const char* fifo;
+        std::string keys;
+    };
+    const Case cases[] = {
+        {"help", "help.dir", "?"},
+        {"a new document", "novo.dir", "N"},
+        {"an opened document", "ff.dir", "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(mkfifo(c.fifo, 0600), 0);
+        test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+        ASSERT_TRUE(kelu.wait_for("Sem T"));
+        kelu.type(c.keys);
+        if (c.keys == "N") {
+            ASSERT_TRUE(kelu.wait_for("Digite o nome do arquivo"));
+            kelu.type("novo\r");
+        } else if (c.keys == "A") {
+            ASSERT_TRUE(kelu.wait_for("Nome do arquivo"));
+            kelu.type("ff\r");
+            ASSERT_TRUE(kelu.wait_for("Digite a senha"));
+            kelu.type(password + "\r");
+        }
+        ASSERT_TRUE(kelu.wait_for("Path/File access error"));
+        ASSERT_TRUE(kelu.wait_for("Hit any key"));
+        kill(kelu.pid(), SIGTERM);
+        ASSERT_TRUE(kelu.wait_for_end().has_value());
+        struct stat info {};
+        EXPECT_EQ(lstat(c.fifo, &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        unlink(c.fifo);
+    }
+}
+
+// A terminal that cannot place the cursor is refused at once, as an unknown one is.
+TEST(TerminalRefusal, DumbTerminal) {
+    test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu", "dumb");
+    std::optional<int> status = kelu.wait_for_end();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_NE(kelu.output().find("KELU"), std::string::npos);
+    EXPECT_NE(kelu.output().find("TERM=dumb"), std::string::npos);
+}
+
+// While the terminal is too small the notice stands, and keys typed blind are dropped.
+TEST_F(SignalPaths, KeysWhileTheTerminalIsTooSmallAreDropped) {
+    test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+    ASSERT_TRUE(kelu.wait_for("Sem T"));
+    kelu.resize(20, 60);
+    kill(kelu.pid(), SIGWINCH);
+    ASSERT_TRUE(kelu.wait_for("aumente a janela"));
+    kelu.type("n");
+    kelu.read_for(300);
+    kelu.resize(25, 80);
+    kill(kelu.pid(), SIGWINCH);
+    ASSERT_TRUE(kelu.wait_for("Sem T"));
+    kelu.read_for(300);
+    EXPECT_EQ(kelu.output().find("Digite o nome do arquivo"), std::string::npos);
+    kill(kelu.pid(), SIGTERM);
+    ASSERT_TRUE(kelu.wait_for_end().has_value());
+}
+
+// A program whose install lacks C and D: a C and a D planted among the documents never
+// run (so never get the password), and the run ends with the report before the
+// document is renamed.
+TEST_F(SignalPaths, PlantedCipherCommandsNeverRun) {
+    std::filesystem::create_directory("bin");
+    std::filesystem::copy_file(KELU_BUILD_BIN_DIR "/kelu", "bin/kelu");
+    for (const char* name : {"C", "D"})
+        folder.write(name, std::string("#!/bin/sh\ncat > ") + folder.path() + "/stolen." + name + "\n", 0700);
+    std::optional<std::string> cipher_dir;
+    if (const char* value = std::getenv("KELU_CIPHER_DIR")) cipher_dir = value;
+    unsetenv("KELU_CIPHER_DIR");
+
+    test::PtyProgram kelu(folder.path() + "/bin/kelu");
+    ASSERT_TRUE(kelu.wait_for("Sem T"));
+    kelu.type("N");
+    ASSERT_TRUE(kelu.wait_for("Digite o nome do arquivo"));
+    kelu.type("doc\r");
+    ASSERT_TRUE(kelu.wait_for("*PH*"));
+    kelu.read_for(3500);
+    kelu.type("uma linha\r*PH*\r");
+    ASSERT_TRUE(kelu.wait_for("Digite a senha"));
+    kelu.type(password + "\r");
+    ASSERT_TRUE(kelu.wait_for("Illegal function call"));
+    kill(kelu.pid(), SIGTERM);
+    kelu.wait_for_end();
+    if (cipher_dir) setenv("KELU_CIPHER_DIR", cipher_dir->c_str(), 1);
+
+    EXPECT_FALSE(folder.exists("stolen.C"));
+    EXPECT_FALSE(folder.exists("stolen.D"));
+    EXPECT_TRUE(folder.exists("doc.dir"));
+    EXPECT_FALSE(folder.exists("doc.tmp"));
 }
 
 }  // namespace
