@@ -21,8 +21,8 @@ struct OpenedFile {
 OpenedFile open_regular(const std::string& path, bool follow_link);
 
 // A new empty regular file of mode 0600 for writing, put under the name at once. A file
-// or a link of that name is replaced (the link's target is never touched); anything else
-// there is refused.
+// or a link of that name is replaced (the link's target is never touched), but not a
+// file the user may not write; anything else there is refused.
 OpenedFile create_replacing(const std::string& path);
 
 }  // namespace kelu
