@@ -34,8 +34,8 @@ enum class AtRunEnd { finish, stop };
 
 // Starts the command and waits for its end: its output goes to the screen as it
 // comes. Keys typed meanwhile go to it; with keys_as_bytes (a command run by text) the
-// terminal gives them raw, Ctrl+C included. Gives its exit status; a command that the
-// end of the run cut short ends the run as a break.
+// terminal gives them raw, Ctrl+C included (otherwise Ctrl+C is this program's break).
+// Gives its exit status.
 int run_on_terminal(Screen& screen, Device& device, const CommandLine& line, const std::string* input,
                     const std::vector<std::string>& extra_environment, bool keys_as_bytes, AtRunEnd at_run_end) {
     EmulatedScreen emulator(screen);

@@ -45,9 +45,8 @@ struct OpenFile {
     int fd = -1;
     bool writing = false;
     std::string full_name;
-    // Writing: the buffer, and whether the file is still to be cut to length 0.
+    // Writing: the buffer (the file is new and empty when opened).
     std::string buffer;
-    bool not_yet_emptied = true;
     // Reading.
     std::unique_ptr<FileSource> source;
     std::unique_ptr<ItemReader> reader;
@@ -105,10 +104,6 @@ struct FileTable::Impl {
     }
 
     void transfer(OpenFile& file) {
-        if (file.not_yet_emptied) {
-            if (ftruncate(file.fd, 0) != 0 && errno != EINVAL) fail(file_error(FileAction::transfer, errno, false));
-            file.not_yet_emptied = false;
-        }
         fault_point(FaultPoint::write);
         std::size_t done = 0;
         while (done < file.buffer.size()) {
@@ -127,7 +122,7 @@ struct FileTable::Impl {
     void close(int number) {
         if (!in_range(number) || !files[static_cast<std::size_t>(number)]) return;
         OpenFile& file = *files[static_cast<std::size_t>(number)];
-        if (file.writing && (file.not_yet_emptied || !file.buffer.empty())) transfer(file);
+        if (file.writing && !file.buffer.empty()) transfer(file);
         std::unique_ptr<OpenFile> closing = std::move(files[static_cast<std::size_t>(number)]);
         fault_point(FaultPoint::close);
         // A close cut short by a signal has still freed the descriptor: only EIO is a failure.
@@ -153,7 +148,6 @@ void FileTable::open_for_writing(const Text& name, int number) {
     if (!created) fail_on(FileAction::open_for_writing, created.error, path);
     auto file = std::make_unique<OpenFile>();
     file->fd = created.fd.release();
-    file->not_yet_emptied = false;
     file->writing = true;
     file->full_name = std::move(resolved.full);
     file->buffer.reserve(buffer_size);
