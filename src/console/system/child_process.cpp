@@ -134,10 +134,10 @@ void ChildProcess::release() {
 
 void ChildProcess::kill_now() {
     if (pid_ <= 0) return;
+    // Before the reap, while the group's number cannot yet belong to anyone else: the
+    // group may hold what the program started.
     signal(SIGKILL);
     reap(true);
-    // The group may hold what the program started; none of it outlives the run.
-    if (own_group_) ::kill(-pid_, SIGKILL);
     pid_ = -1;
 }
 
