@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "console/command_search.h"
@@ -10,31 +14,78 @@
 namespace kelu {
 namespace {
 
-// A cipher command planted among the documents never receives the password: the one
-// beside the program comes first; the setting names a folder to look in before it.
-TEST(CommandSearch, CipherCommandsComeFromBesideTheProgramFirst) {
+// KELU_CIPHER_DIR as a test sets it, put back after.
+class CipherDirSetting {
+public:
+    CipherDirSetting() {
+        const char* saved = std::getenv("KELU_CIPHER_DIR");
+        if (saved) saved_ = saved;
+    }
+    ~CipherDirSetting() {
+        if (saved_) setenv("KELU_CIPHER_DIR", saved_->c_str(), 1);
+        else unsetenv("KELU_CIPHER_DIR");
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// A cipher command planted among the documents never receives the password: C and D
+// come only from the folder the setting names and the install's libexec folder.
+TEST(CommandSearch, CipherCommandsComeOnlyFromTheSettingOrTheInstall) {
     test::CurrentFolder folder;
+    CipherDirSetting setting;
     folder.write("C", "#!/bin/sh\nexit 0\n", 0755);
-    folder.write("list.bat", "echo planted\n", 0644);
-    const char* saved = std::getenv("KELU_CIPHER_DIR");
-    std::string saved_value = saved ? saved : "";
+    folder.write("X", "#!/bin/sh\nexit 0\n", 0755);
     unsetenv("KELU_CIPHER_DIR");
 
     std::optional<FoundCommand> program = find_program("C");
     ASSERT_TRUE(program);
     EXPECT_EQ(program->path, libexec_dir() + "/C");
-    // A command text still finds the user's own batch file in the current folder first.
-    std::optional<FoundCommand> batch = find_command("list.bat");
-    ASSERT_TRUE(batch);
-    EXPECT_EQ(batch->path, "./list.bat");
+    // Never from the documents folder, the data folder or PATH.
+    EXPECT_FALSE(find_program("X"));
+    EXPECT_FALSE(find_program("list.bat"));
+    EXPECT_FALSE(find_program("sh"));
+    EXPECT_FALSE(find_program("./C"));
 
     setenv("KELU_CIPHER_DIR", folder.path().c_str(), 1);
     program = find_program("C");
     ASSERT_TRUE(program);
     EXPECT_EQ(program->path, folder.path() + "/C");
+}
 
-    if (saved) setenv("KELU_CIPHER_DIR", saved_value.c_str(), 1);
-    else unsetenv("KELU_CIPHER_DIR");
+// A listing file among the documents runs only when nobody else could have put or
+// changed it; otherwise the shipped one runs.
+TEST(CommandSearch, ListingFileAmongTheDocumentsOnlyWhenPrivate) {
+    test::CurrentFolder folder;
+    const std::string shipped = share_dir() + "/list.bat";
+    struct Case {
+        const char* what;
+        unsigned file_mode;
+        unsigned folder_mode;
+        bool planted_runs;
+    };
+    const Case cases[] = {
+        {"private", 0600, 0700, true},
+        {"group may write it", 0620, 0700, false},
+        {"others may write it", 0602, 0700, false},
+        {"group may write the folder", 0600, 0770, false},
+        {"others may write the folder", 0600, 0703, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.write("list.bat", "echo planted\n", c.file_mode);
+        chmod("list.bat", c.file_mode);
+        chmod(folder.path().c_str(), c.folder_mode);
+        std::optional<FoundCommand> found = find_command("list.bat");
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->path, c.planted_runs ? std::string("./list.bat") : shipped);
+    }
+    chmod(folder.path().c_str(), 0700);
+    // A link under the name is not the user's own file either.
+    unlink("list.bat");
+    ASSERT_EQ(symlink(shipped.c_str(), "list.bat"), 0);
+    EXPECT_EQ(find_command("list.bat")->path, shipped);
 }
 
 }  // namespace

@@ -104,23 +104,65 @@ TEST_F(FilesTest, NamesOnDisk) {
     EXPECT_FALSE(files_->exists("later.tmp"));
 }
 
-TEST_F(FilesTest, ReopeningForWritingCutsTheFileAtTheFirstTransfer) {
-    put("old.dir", std::string(2000, 'o'));
-    files_->open_for_writing("old.dir", 1);
-    files_->close(1);
-    EXPECT_EQ(contents("old.dir"), "");
+mode_t mode_of(const fs::path& path) {
+    struct stat info {};
+    lstat(path.c_str(), &info);
+    return info.st_mode;
+}
 
+// A new document is a new private file under its name from the start: an old file of
+// that name is replaced at once, whatever its mode.
+TEST_F(FilesTest, OpeningForWritingReplacesTheFile) {
     put("old.dir", std::string(2000, 'o'));
+    chmod("old.dir", 0644);
     files_->open_for_writing("OLD.DIR", 1);
+    EXPECT_EQ(contents("old.dir"), "");
+    EXPECT_EQ(mode_of("old.dir") & 07777, 0600u);
     std::string line(98, 'n');  // 102 bytes with its quotes, CR and LF
     for (int i = 0; i < 5; ++i) files_->write_line(1, line);
-    EXPECT_EQ(contents("old.dir"), std::string(2000, 'o'));  // 510 bytes wait in the buffer
+    EXPECT_EQ(contents("old.dir"), "");  // 510 bytes wait in the buffer
     files_->write_line(1, line);
     std::string written;
     for (int i = 0; i < 6; ++i) written += "\"" + line + "\"\r\n";
     EXPECT_EQ(contents("old.dir"), written.substr(0, 512));
     files_->close(1);
     EXPECT_EQ(contents("old.dir"), written);
+    EXPECT_EQ(mode_of("old.dir") & 07777, 0600u);
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_TRUE(entry.path().filename() == "old.dir" || entry.path().filename() == "companion") << entry.path();
+}
+
+// A link under the name is replaced by the new file; its target keeps content and mode.
+TEST_F(FilesTest, WritingNeverGoesThroughALink) {
+    put("target.txt", "the user's own text");
+    chmod("target.txt", 0644);
+    fs::create_symlink("target.txt", "nd.dir");
+    files_->open_for_writing("nd.dir", 1);
+    files_->write_line(1, "secret");
+    files_->close(1);
+    EXPECT_EQ(contents("target.txt"), "the user's own text");
+    EXPECT_EQ(mode_of("target.txt") & 07777, 0644u);
+    EXPECT_TRUE(S_ISREG(mode_of("nd.dir")));
+    EXPECT_EQ(mode_of("nd.dir") & 07777, 0600u);
+    EXPECT_EQ(contents("nd.dir"), "\"secret\"\r\n");
+}
+
+// Only regular files are written or read: a folder, a FIFO or a link is refused, and
+// nothing blocks on a FIFO.
+TEST_F(FilesTest, AnythingButARegularFileIsRefused) {
+    fs::create_directory("folder.dir");
+    ASSERT_EQ(mkfifo("fifo.dir", 0600), 0);
+    put("real.txt", "\"line\"\r\n");
+    fs::create_symlink("real.txt", "link.dir");
+    for (const char* name : {"folder.dir", "fifo.dir"}) {
+        expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing(name, 1); }, name);
+        EXPECT_FALSE(S_ISREG(mode_of(name))) << name;
+    }
+    for (const char* name : {"folder.dir", "fifo.dir", "link.dir"})
+        expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading(name, 2); }, name);
+    // In the companion folder, the shipped files themselves.
+    ASSERT_EQ(mkfifo("companion/help.dir", 0600), 0);
+    expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading("help.dir", 2); });
 }
 
 TEST_F(FilesTest, FileNumberChecks) {
@@ -216,13 +258,12 @@ TEST_F(FilesTest, RenameAndDelete) {
     expect_error(ErrorCode::path_file_access_error, [&] { files_->remove("sub"); }, "delete a folder");
 }
 
-TEST_F(FilesTest, DiskFullAndClosingEverything) {
+// A full disk is met on a small tmpfs (full_disk_test); a device is no file to write.
+TEST_F(FilesTest, DevicesAreRefusedAndClosingEverything) {
     files_->open_for_writing("kept.dir", 1);
     files_->write_line(1, "kept");
-    files_->open_for_writing("/dev/full", 2);
-    files_->write_line(2, "fits in the buffer");
-    expect_error(ErrorCode::disk_full, [&] { files_->close(2); }, "close onto a full disk");
-    expect_error(ErrorCode::disk_full, [&] { files_->write_line(2, std::string(600, 'x')); }, "a full buffer");
+    expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing("/dev/full", 2); }, "a device");
+    expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading("/dev/zero", 2); }, "a device");
     files_->close_all();
     EXPECT_EQ(contents("kept.dir"), "\"kept\"\r\n");
     files_->open_for_writing("kept.dir", 2);  // every number is free again

@@ -13,11 +13,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 
+#include "common/sealed_format.h"
 #include "console/console.h"
 #include "console/scripted_device.h"
 #include "support/current_folder.h"
@@ -67,8 +74,10 @@ protected:
         ASSERT_TRUE(kelu.wait_for(first_line));
     }
 
-    // Sends the signal and checks the end: prompt, status 1, sealed, modes back.
+    // A resize first, which the wait must take without spinning; then the signal, and
+    // the end: prompt, status 1, sealed, modes back.
     void end_by(test::PtyProgram& kelu, int signal) {
+        resize_while_waiting(kelu);
         ASSERT_EQ(kill(kelu.pid(), signal), 0);
         std::optional<int> status = kelu.wait_for_end();
         ASSERT_TRUE(status.has_value()) << "the program did not end";
@@ -77,6 +86,15 @@ protected:
         EXPECT_EQ(test::modes_difference(kelu.modes_before(), kelu.modes()), "");
         EXPECT_FALSE(folder.exists("doc.tmp"));
         EXPECT_EQ(test::holding_of(folder.path() + "/doc.dir", plain_, password, folder.path()), test::Holding::sealed);
+    }
+
+    // Half a second after a resize the program has used hardly any processor time.
+    static void resize_while_waiting(test::PtyProgram& kelu) {
+        ASSERT_EQ(kill(kelu.pid(), SIGWINCH), 0);
+        kelu.read_for(100);
+        long before = kelu.cpu_ticks();
+        kelu.read_for(500);
+        EXPECT_LT(kelu.cpu_ticks() - before, 15) << "the wait spins";
     }
 
     bool deciphered_on_disk() const { return folder.read("doc.dir") == plain_; }
@@ -137,7 +155,8 @@ TEST_F(SignalPaths, WhileThePrinterDoesNotTakeTheLines) {
         kelu.type("A");
         ASSERT_TRUE(eventually([&] {
             int held = 0;
-            return ioctl(reader, FIONREAD, &held) == 0 && held == pipe_size;
+            // Full but for what a page that is in use cannot take.
+            return ioctl(reader, FIONREAD, &held) == 0 && held > pipe_size - 4096;
         }));
         ASSERT_TRUE(deciphered_on_disk());
         end_by(kelu, signal);
@@ -164,6 +183,256 @@ TEST_F(SignalPaths, WhileThePrintJobIsNotDone) {
         // A job that outlived the program ends now.
         folder.write("go", "");
     }
+}
+
+// A resize while the print job is waited for, and the job ending after it: the program
+// goes on to its last prompt and waits there without spinning.
+TEST_F(SignalPaths, AResizeWhileThePrintJobRunsDoesNotSpin) {
+    test::EnvSetting printer{"KELU_PRINTER", "|for i in $(seq 600); do [ -e go ] && break; sleep 0.05; done; cat > printed"};
+    seal(test::quoted_lines({"PRIMEIRA-LINHA", "segunda"}));
+    test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+    open_document(kelu, "PRIMEIRA-LINHA");
+    kelu.type("I");
+    ASSERT_TRUE(kelu.wait_for("o KELU vai imprimir"));
+    kelu.type("A");
+    ASSERT_TRUE(eventually([&] { return !deciphered_on_disk() && !folder.exists("doc.tmp"); }));
+    resize_while_waiting(kelu);
+    folder.write("go", "");
+    ASSERT_TRUE(kelu.wait_for("OK - Pressione"));
+    EXPECT_EQ(folder.read("printed"), "PRIMEIRA-LINHA\r\nsegunda\r\n");
+    end_by(kelu, SIGTERM);
+}
+
+// The main screen's key wait, the listing command as it runs and the pause after it.
+TEST_F(SignalPaths, AtTheMainScreen) {
+    seal(test::quoted_lines({"linha"}));
+    test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+    ASSERT_TRUE(kelu.wait_for("Sem T"));
+    end_by(kelu, SIGTERM);
+}
+
+std::vector<pid_t> children_of(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(stat.substr(close + 2));
+        std::string state;
+        pid_t ppid = 0;
+        fields >> state >> ppid;
+        if (ppid == parent) children.push_back(std::stoi(name));
+    }
+    return children;
+}
+
+bool gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+TEST_F(SignalPaths, WhileTheListingRunsAndInThePauseAfterIt) {
+    seal(test::quoted_lines({"linha"}));
+    for (const char* script : {"sleep 30\n", "echo listado\n"}) {
+        SCOPED_TRACE(script);
+        folder.write("list.bat", script, 0600);
+        test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+        ASSERT_TRUE(kelu.wait_for("Sem T"));
+        kelu.type("A");
+        ASSERT_TRUE(kelu.wait_for("Nome do arquivo"));
+        kelu.type("DIR\r");
+        ASSERT_TRUE(kelu.wait_for("Retornar ao KELU"));
+        kelu.type("1");
+        std::vector<pid_t> commands;
+        if (std::string(script).starts_with("sleep")) {
+            ASSERT_TRUE(eventually([&] { return !(commands = children_of(kelu.pid())).empty(); }));
+        } else {
+            ASSERT_TRUE(kelu.wait_for("listado"));
+        }
+        end_by(kelu, SIGTERM);
+        for (pid_t command : commands) EXPECT_TRUE(gone(command));
+    }
+}
+
+// A document whose header asks for the costliest key D accepts: D would work on it for
+// a long while. Ended by a hang-up, a termination or Ctrl+C, D is stopped at once and
+// the document lies as it was; Ctrl+C ends the run as a break.
+TEST_F(SignalPaths, WhileDecipheringAtTheCaps) {
+    cipher::SealedHeader header{cipher::maximum_kdf, {}, {}};
+    auto head = cipher::encode_header(header);
+    std::string crafted(head.begin(), head.end());
+    crafted += std::string(64, 'x');
+    for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        folder.write("doc.dir", crafted, 0600);
+        test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+        ASSERT_TRUE(kelu.wait_for("Sem T"));
+        kelu.type("A");
+        ASSERT_TRUE(kelu.wait_for("Nome do arquivo"));
+        kelu.type("doc\r");
+        ASSERT_TRUE(kelu.wait_for("Digite a senha"));
+        kelu.type(password + "\r");
+        std::vector<pid_t> commands;
+        ASSERT_TRUE(eventually([&] { return !(commands = children_of(kelu.pid())).empty(); }));
+        resize_while_waiting(kelu);
+        if (signal == SIGINT) {
+            kelu.type("\x03");
+            ASSERT_TRUE(kelu.wait_for("*Break*"));
+            ASSERT_TRUE(kelu.wait_for("Hit any key"));
+            kelu.read_for(1500);  // keys during the moment before the prompt are dropped
+            kelu.type("x");
+        } else {
+            ASSERT_EQ(kill(kelu.pid(), signal), 0);
+        }
+        std::optional<int> status = kelu.wait_for_end();
+        ASSERT_TRUE(status.has_value()) << "the program did not end";
+        EXPECT_TRUE(WIFEXITED(*status)) << *status;
+        for (pid_t command : commands) EXPECT_TRUE(gone(command));
+        if (signal == SIGINT) {
+            EXPECT_EQ(kelu.output().find("Device I/O error"), std::string::npos);
+        }
+        EXPECT_EQ(folder.read("doc.dir"), crafted);
+        EXPECT_FALSE(folder.exists("doc.tmp"));
+    }
+}
+
+// C may finish its seal after a termination: the document written ends sealed.
+TEST_F(SignalPaths, WhileSealing) {
+    test::EnvSetting slow_ops{"KELU_KDF_OPSLIMIT", "3"};
+    test::EnvSetting slow_memory{"KELU_KDF_MEMLIMIT", std::to_string(256 << 20)};
+    test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+    ASSERT_TRUE(kelu.wait_for("Sem T"));
+    kelu.type("N");
+    ASSERT_TRUE(kelu.wait_for("Digite o nome do arquivo"));
+    kelu.type("doc\r");
+    ASSERT_TRUE(kelu.wait_for("*PH*"));
+    kelu.read_for(3500);
+    kelu.type("uma linha\r*PH*\r");
+    ASSERT_TRUE(kelu.wait_for("Digite a senha"));
+    kelu.type(password + "\r");
+    std::vector<pid_t> commands;
+    ASSERT_TRUE(eventually([&] { return !(commands = children_of(kelu.pid())).empty(); }));
+    ASSERT_EQ(kill(kelu.pid(), SIGTERM), 0);
+    ASSERT_TRUE(kelu.wait_for_end().has_value());
+    for (pid_t command : commands) EXPECT_TRUE(gone(command));
+    EXPECT_FALSE(folder.exists("doc.tmp"));
+    EXPECT_EQ(test::holding_of(folder.path() + "/doc.dir", "\"uma linha\"\r\n", password, folder.path()),
+              test::Holding::sealed);
+}
+
+// A print job that fails is reported alone: it has ended before the last prompt.
+TEST_F(SignalPaths, AFailingPrintJobIsReportedAlone) {
+    test::EnvSetting printer{"KELU_PRINTER", "|cat >/dev/null; exit 3"};
+    seal(test::quoted_lines({"PRIMEIRA-LINHA", "segunda"}));
+    test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+    open_document(kelu, "PRIMEIRA-LINHA");
+    kelu.type("I");
+    ASSERT_TRUE(kelu.wait_for("o KELU vai imprimir"));
+    kelu.type("A");
+    ASSERT_TRUE(kelu.wait_for("Device unavailable"));
+    EXPECT_EQ(kelu.output().find("OK - Pressione"), std::string::npos);
+    ASSERT_TRUE(kelu.wait_for("Hit any key"));
+    EXPECT_EQ(test::holding_of(folder.path() + "/doc.dir", plain_, password, folder.path()), test::Holding::sealed);
+}
+
+// FIFOs under the names the program reads or writes: refused at once, not waited on.
+TEST_F(SignalPaths, FifosAreRefused) {
+    struct Case {
+        const char* what;
+        const char* fifo;
+        std::string keys;
+    };
+    const Case cases[] = {
+        {"help", "help.dir", "?"},
+        {"a new document", "novo.dir", "N"},
+        {"an opened document", "ff.dir", "A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(mkfifo(c.fifo, 0600), 0);
+        test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+        ASSERT_TRUE(kelu.wait_for("Sem T"));
+        kelu.type(c.keys);
+        if (c.keys == "N") {
+            ASSERT_TRUE(kelu.wait_for("Digite o nome do arquivo"));
+            kelu.type("novo\r");
+        } else if (c.keys == "A") {
+            ASSERT_TRUE(kelu.wait_for("Nome do arquivo"));
+            kelu.type("ff\r");
+            ASSERT_TRUE(kelu.wait_for("Digite a senha"));
+            kelu.type(password + "\r");
+        }
+        ASSERT_TRUE(kelu.wait_for("Path/File access error"));
+        ASSERT_TRUE(kelu.wait_for("Hit any key"));
+        kill(kelu.pid(), SIGTERM);
+        ASSERT_TRUE(kelu.wait_for_end().has_value());
+        struct stat info {};
+        EXPECT_EQ(lstat(c.fifo, &info), 0);
+        EXPECT_TRUE(S_ISFIFO(info.st_mode));
+        unlink(c.fifo);
+    }
+}
+
+// A terminal that cannot place the cursor is refused at once, as an unknown one is.
+TEST(TerminalRefusal, DumbTerminal) {
+    test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu", {}, "dumb");
+    std::optional<int> status = kelu.wait_for_end();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_NE(kelu.output().find("KELU"), std::string::npos);
+    EXPECT_NE(kelu.output().find("TERM=dumb"), std::string::npos);
+}
+
+// While the terminal is too small the notice stands, and keys typed blind are dropped.
+TEST_F(SignalPaths, KeysWhileTheTerminalIsTooSmallAreDropped) {
+    test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+    ASSERT_TRUE(kelu.wait_for("Sem T"));
+    kelu.resize(20, 60);
+    kill(kelu.pid(), SIGWINCH);
+    ASSERT_TRUE(kelu.wait_for("aumente a janela"));
+    kelu.type("n");
+    kelu.read_for(300);
+    kelu.resize(25, 80);
+    kill(kelu.pid(), SIGWINCH);
+    ASSERT_TRUE(kelu.wait_for("Sem T"));
+    kelu.read_for(300);
+    EXPECT_EQ(kelu.output().find("Digite o nome do arquivo"), std::string::npos);
+    kill(kelu.pid(), SIGTERM);
+    ASSERT_TRUE(kelu.wait_for_end().has_value());
+}
+
+// A program whose install lacks C and D: a C and a D planted among the documents never
+// run (so never get the password), and the run ends with the report before the
+// document is renamed.
+TEST_F(SignalPaths, PlantedCipherCommandsNeverRun) {
+    std::filesystem::create_directory("bin");
+    std::filesystem::copy_file(KELU_BUILD_BIN_DIR "/kelu", "bin/kelu");
+    for (const char* name : {"C", "D"})
+        folder.write(name, std::string("#!/bin/sh\ncat > ") + folder.path() + "/stolen." + name + "\n", 0700);
+    std::optional<std::string> cipher_dir;
+    if (const char* value = std::getenv("KELU_CIPHER_DIR")) cipher_dir = value;
+    unsetenv("KELU_CIPHER_DIR");
+
+    test::PtyProgram kelu(folder.path() + "/bin/kelu");
+    ASSERT_TRUE(kelu.wait_for("Sem T"));
+    kelu.type("N");
+    ASSERT_TRUE(kelu.wait_for("Digite o nome do arquivo"));
+    kelu.type("doc\r");
+    ASSERT_TRUE(kelu.wait_for("*PH*"));
+    kelu.read_for(3500);
+    kelu.type("uma linha\r*PH*\r");
+    ASSERT_TRUE(kelu.wait_for("Digite a senha"));
+    kelu.type(password + "\r");
+    ASSERT_TRUE(kelu.wait_for("Illegal function call"));
+    kill(kelu.pid(), SIGTERM);
+    kelu.wait_for_end();
+    if (cipher_dir) setenv("KELU_CIPHER_DIR", cipher_dir->c_str(), 1);
+
+    EXPECT_FALSE(folder.exists("stolen.C"));
+    EXPECT_FALSE(folder.exists("stolen.D"));
+    EXPECT_TRUE(folder.exists("doc.dir"));
+    EXPECT_FALSE(folder.exists("doc.tmp"));
 }
 
 }  // namespace

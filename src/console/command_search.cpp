@@ -1,22 +1,25 @@
 #include "console/command_search.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "console/folders.h"
 #include "console/install_layout.h"
+#include "console/system/folder_lookup.h"
+#include "console/system/program_search.h"
 
 namespace kelu {
 
 namespace {
 
-std::string fold(std::string name) {
-    for (char& c : name)
+std::string fold(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return name;
+    return out;
 }
 
 // A regular file that can be started: executable, or a batch file for the interpreter.
@@ -26,37 +29,30 @@ bool runnable(const std::string& path) {
     return is_batch_file(path) || access(path.c_str(), X_OK) == 0;
 }
 
-// The file of the folder whose name matches with a-z folded: the exact spelling
-// first, else the first in byte order.
-std::optional<std::string> find_in_folder(const std::string& folder, const std::string& name) {
+// Nobody but the user can have put or changed it: the file (not a link) and its folder
+// belong to the user, and neither the group nor others may write to them.
+bool private_to_user(const std::string& path) {
+    struct stat file, folder;
+    if (lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+    if (stat(parent_folder(path).c_str(), &folder) != 0) return false;
+    auto mine = [](const struct stat& info) {
+        return info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    };
+    return mine(file) && mine(folder);
+}
+
+// The file of the folder whose name matches with a-z folded and that accept takes: the
+// exact spelling first, else the first in byte order.
+std::optional<std::string> find_in_folder(const std::string& folder, const std::string& name,
+                                          bool (*accept)(const std::string&)) {
     std::string exact = folder + "/" + name;
-    if (runnable(exact)) return exact;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return std::nullopt;
-    std::vector<std::string> matches;
-    std::string wanted = fold(name);
-    while (dirent* entry = readdir(dir))
-        if (fold(entry->d_name) == wanted) matches.emplace_back(entry->d_name);
-    closedir(dir);
-    std::sort(matches.begin(), matches.end());
-    for (const std::string& match : matches)
-        if (runnable(folder + "/" + match)) return folder + "/" + match;
+    if (accept(exact)) return exact;
+    for (const std::string& match : folded_matches(folder, name, fold))
+        if (accept(folder + "/" + match)) return folder + "/" + match;
     return std::nullopt;
 }
 
-std::optional<std::string> find_on_path(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = folders.find(':', start);
-        std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-        if (runnable(candidate)) return candidate;
-        if (end == std::string::npos) return std::nullopt;
-        start = end + 1;
-    }
-}
+bool runnable_and_private(const std::string& path) { return runnable(path) && private_to_user(path); }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -86,7 +82,7 @@ std::string command_interpreter() {
     if (!comspec || !*comspec) return "/bin/sh";
     std::string interpreter = comspec;
     if (interpreter.find('/') == std::string::npos)
-        if (std::optional<std::string> found = find_on_path(interpreter)) return *found;
+        if (std::optional<std::string> found = find_on_path(interpreter, search_path(), runnable)) return *found;
     return interpreter;
 }
 
@@ -94,32 +90,27 @@ bool is_batch_file(const std::string& path) {
     return path.size() >= 4 && fold(path.substr(path.size() - 4)) == ".BAT";
 }
 
-namespace {
-
-// The folders in order, then PATH; a name with a slash is taken as it stands.
-std::optional<FoundCommand> find_in(const std::vector<std::string>& folders, const std::string& name) {
+std::optional<FoundCommand> find_command(const std::string& name) {
     if (name.empty()) return std::nullopt;
     if (name.find('/') != std::string::npos) {
         if (runnable(name)) return FoundCommand{name, false};
         return std::nullopt;
     }
-    for (const std::string& folder : folders)
-        if (std::optional<std::string> found = find_in_folder(folder, name)) return FoundCommand{*found, false};
-    if (std::optional<std::string> found = find_on_path(name)) return FoundCommand{*found, true};
+    if (std::optional<std::string> found = find_in_folder(".", name, runnable_and_private)) return FoundCommand{*found, false};
+    if (std::string shipped = share_dir(); !shipped.empty())
+        if (std::optional<std::string> found = find_in_folder(shipped, name, runnable)) return FoundCommand{*found, false};
+    if (std::optional<std::string> found = find_on_path(name, search_path(), runnable)) return FoundCommand{*found, true};
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<FoundCommand> find_command(const std::string& name) {
-    return find_in({".", libexec_dir(), share_dir()}, name);
-}
-
 std::optional<FoundCommand> find_program(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
     std::vector<std::string> folders;
     if (const char* cipher_dir = std::getenv("KELU_CIPHER_DIR"); cipher_dir && *cipher_dir) folders.push_back(cipher_dir);
-    for (std::string folder : {libexec_dir(), std::string("."), share_dir()}) folders.push_back(std::move(folder));
-    return find_in(folders, name);
+    if (std::string installed = libexec_dir(); !installed.empty()) folders.push_back(installed);
+    for (const std::string& folder : folders)
+        if (std::optional<std::string> found = find_in_folder(folder, name, runnable)) return FoundCommand{*found, false};
+    return std::nullopt;
 }
 
 CommandLine interpreter_command(const Text& command_text) {

@@ -1,7 +1,8 @@
 // Finding the program a command names, and the command line that starts it: the
-// current directory first (whatever the case of a-z), then beside this program,
-// then PATH; a batch file runs under the command interpreter. Programs started
-// directly are looked for beside this program first.
+// current directory first (whatever the case of a-z) but only for a file private to the
+// user, then the shipped data folder, then PATH; a batch file runs under the command
+// interpreter. Programs started directly (the cipher commands) come only from
+// KELU_CIPHER_DIR or the install's libexec folder.
 #pragma once
 
 #include <optional>
@@ -29,9 +30,8 @@ struct FoundCommand {
 std::optional<FoundCommand> find_command(const std::string& name);
 
 // Where a program started directly is found. These are the cipher commands, which
-// get the password: the folder KELU_CIPHER_DIR names (if set) and the folder beside
-// this program come before the current directory, so that a file planted among the
-// documents cannot receive it.
+// get the password: only in the folder KELU_CIPHER_DIR names (if set), then in the
+// install's libexec folder; never among the documents, in the data folder or on PATH.
 std::optional<FoundCommand> find_program(const std::string& name);
 
 bool is_batch_file(const std::string& path);

@@ -1,5 +1,6 @@
 // Running other programs: on a terminal of their own whose screen is the console's,
 // so that what they write lands on the screen from the cursor onward, in their colours.
+#include <optional>
 #include <string>
 
 #include "console/command_search.h"
@@ -26,14 +27,22 @@ private:
     Device& device_;
 };
 
+// How long a command may go on once the run is to end, before it is killed.
+constexpr Millis finish_limit{5000};
+
+enum class AtRunEnd { finish, stop };
+
 // Starts the command and waits for its end: its output goes to the screen as it
-// comes, keys typed meanwhile go to it. Gives its exit status.
+// comes. Keys typed meanwhile go to it; with keys_as_bytes (a command run by text) the
+// terminal gives them raw, Ctrl+C included (otherwise Ctrl+C is this program's break).
+// Gives its exit status.
 int run_on_terminal(Screen& screen, Device& device, const CommandLine& line, const std::string* input,
-                    const std::vector<std::string>& extra_environment = {}) {
+                    const std::vector<std::string>& extra_environment, bool keys_as_bytes, AtRunEnd at_run_end) {
     EmulatedScreen emulator(screen);
     PtyProcess process(line.path, line.argv, input, extra_environment);
-    CommandMode mode(device);
-    bool hung_up = false;
+    std::optional<CommandMode> mode;
+    if (keys_as_bytes) mode.emplace(device);
+    std::optional<Millis> stop_at;
     for (;;) {
         std::string output;
         bool ended = process.pump(output);
@@ -45,12 +54,16 @@ int run_on_terminal(Screen& screen, Device& device, const CommandLine& line, con
         if (ended) break;
 
         // After a break or hang-up the device has no more keys to give and would not
-        // wait; the command runs on to its end all the same.
+        // wait; the command is stopped, or has a little while to end.
         if (device.break_requested() || device.hangup_requested()) {
-            // A command reading the terminal would wait for keys that cannot come.
-            if (device.hangup_requested() && !hung_up && !input) process.hang_up();
-            hung_up = true;
-            process.wait();
+            if (!stop_at) {
+                stop_at = device.now() + finish_limit;
+                // A command reading the terminal would wait for keys that cannot come.
+                if (device.hangup_requested() && !input) process.hang_up();
+            }
+            Millis left = *stop_at - device.now();
+            if (at_run_end == AtRunEnd::stop || left <= Millis(0)) process.stop();
+            else process.wait(left);
             continue;
         }
         Arrivals arrivals = device.wait(std::nullopt, process.watch_fd());
@@ -65,7 +78,7 @@ int run_on_terminal(Screen& screen, Device& device, const CommandLine& line, con
 
 void Console::run_command(const Text& command_text) {
     if (command_text.size() > longest_command) fail(ErrorCode::illegal_function_call);
-    run_on_terminal(screen_, device_, interpreter_command(command_text), nullptr);
+    run_on_terminal(screen_, device_, interpreter_command(command_text), nullptr, {}, true, AtRunEnd::finish);
 }
 
 int Console::run_command(const Text& program, const std::vector<Text>& arguments, const std::string* input,
@@ -75,7 +88,10 @@ int Console::run_command(const Text& program, const std::vector<Text>& arguments
     if (length > longest_command) fail(ErrorCode::illegal_function_call);
     std::optional<CommandLine> line = program_command(program, arguments);
     if (!line) fail(ErrorCode::illegal_function_call);
-    return run_on_terminal(screen_, device_, *line, input, extra_environment);
+    // The deciphering command is stopped at once, since the put-back then restores the
+    // document as it was; the sealing one may finish its seal.
+    AtRunEnd at_run_end = program == cp437("D") ? AtRunEnd::stop : AtRunEnd::finish;
+    return run_on_terminal(screen_, device_, *line, input, extra_environment, false, at_run_end);
 }
 
 }  // namespace kelu

@@ -2,6 +2,7 @@
 #include "console/answer_item.h"
 #include "console/console.h"
 #include "console/input_field.h"
+#include "console/printer.h"
 
 namespace kelu {
 
@@ -17,6 +18,9 @@ void write_prompt(Screen& screen, const Text& prompt) {
 }  // namespace
 
 Text Console::read_line(const Text& prompt, bool hidden) {
+    // A print job ends before the next question is asked, so that a failing printer is
+    // reported in its place.
+    printer_->end_job();
     write_prompt(screen_, prompt);
     InputField field(screen_, hidden);
     for (;;) {

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "console/command_search.h"
 #include "console/console.h"
 #include "console/fault_hook.h"
 #include "console/files.h"
@@ -80,6 +81,9 @@ int convert(Console& console, const Conversion& conversion, const Text& name, co
     const Text temporary = name + ".tmp";
     // Taken while the document lies there, so that the new form keeps its spelling.
     std::string document_path = files.disk_path(document);
+    files.require_regular(document);
+    // Without the command nothing may be renamed: the run ends here.
+    if (!program_command(cp437(conversion.program), {})) fail(ErrorCode::illegal_function_call);
 
     files.rename(document, temporary);
     std::string temporary_path = files.disk_path(temporary);
@@ -91,7 +95,11 @@ int convert(Console& console, const Conversion& conversion, const Text& name, co
                                      {cp437("-"), cp437(temporary_path), cp437(document_path)}, &input.text(),
                                      conversion.environment);
     bool accepted = status == 0 || (conversion.notice_allowed && status == not_deciphered_status);
-    if (!accepted || !files.exists(document)) fail(ErrorCode::device_io_error);
+    if (!accepted || !files.exists(document)) {
+        // A command cut short by a break or hang-up ends the run as that break.
+        console.step_check();
+        fail(ErrorCode::device_io_error);
+    }
     put_back.keep();
     return status;
 }

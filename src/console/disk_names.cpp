@@ -1,9 +1,11 @@
 #include "console/disk_names.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <optional>
+#include <vector>
+
+#include "console/system/folder_lookup.h"
 
 namespace kelu {
 
@@ -14,16 +16,10 @@ namespace {
 std::optional<std::string> matching_entry(const std::string& folder, const std::string& typed, const std::string& wanted) {
     struct stat info;
     if (lstat((folder + typed).c_str(), &info) == 0) return typed;
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (dir == nullptr) return std::nullopt;
-    std::optional<std::string> best;
-    while (const dirent* entry = readdir(dir)) {
-        std::string_view found = entry->d_name;
-        if (found.size() != wanted.size() || capitals(found) != wanted) continue;
-        if (!best || found < *best) best = std::string(found);
-    }
-    closedir(dir);
-    return best;
+    std::vector<std::string> matches =
+        folded_matches(folder, wanted, [](std::string_view found) { return std::string(capitals(found)); });
+    if (matches.empty()) return std::nullopt;
+    return matches.front();
 }
 
 }  // namespace

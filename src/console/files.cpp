@@ -16,6 +16,8 @@
 #include "console/fault_hook.h"
 #include "console/item_reader.h"
 #include "console/names.h"
+#include "console/system/io.h"
+#include "console/system/regular_file.h"
 
 namespace kelu {
 
@@ -30,11 +32,9 @@ class FileSource : public ByteSource {
 public:
     explicit FileSource(int fd) : fd_(fd) {}
     std::size_t fill(char* buffer, std::size_t size) override {
-        for (;;) {
-            ssize_t count = ::read(fd_, buffer, size);
-            if (count >= 0) return static_cast<std::size_t>(count);
-            if (errno != EINTR) fail(file_error(FileAction::transfer, errno, false));
-        }
+        ssize_t count = read_some(fd_, buffer, size);
+        if (count < 0) fail(file_error(FileAction::transfer, errno, false));
+        return static_cast<std::size_t>(count);
     }
 
 private:
@@ -45,9 +45,8 @@ struct OpenFile {
     int fd = -1;
     bool writing = false;
     std::string full_name;
-    // Writing: the buffer, and whether the file is still to be cut to length 0.
+    // Writing: the buffer (the file is new and empty when opened).
     std::string buffer;
-    bool not_yet_emptied = true;
     // Reading.
     std::unique_ptr<FileSource> source;
     std::unique_ptr<ItemReader> reader;
@@ -105,15 +104,10 @@ struct FileTable::Impl {
     }
 
     void transfer(OpenFile& file) {
-        if (file.not_yet_emptied) {
-            if (ftruncate(file.fd, 0) != 0 && errno != EINVAL) fail(file_error(FileAction::transfer, errno, false));
-            file.not_yet_emptied = false;
-        }
         fault_point(FaultPoint::write);
         std::size_t done = 0;
         while (done < file.buffer.size()) {
-            ssize_t count = ::write(file.fd, file.buffer.data() + done, file.buffer.size() - done);
-            if (count < 0 && errno == EINTR) continue;
+            ssize_t count = write_some(file.fd, std::string_view(file.buffer).substr(done));
             if (count <= 0) {
                 // What reached the disk is not sent again by a later close.
                 int error_number = count < 0 ? errno : ENOSPC;
@@ -128,10 +122,11 @@ struct FileTable::Impl {
     void close(int number) {
         if (!in_range(number) || !files[static_cast<std::size_t>(number)]) return;
         OpenFile& file = *files[static_cast<std::size_t>(number)];
-        if (file.writing && (file.not_yet_emptied || !file.buffer.empty())) transfer(file);
+        if (file.writing && !file.buffer.empty()) transfer(file);
         std::unique_ptr<OpenFile> closing = std::move(files[static_cast<std::size_t>(number)]);
         fault_point(FaultPoint::close);
-        if (::close(closing->fd) != 0 && errno != EINTR) fail(file_error(FileAction::transfer, errno, false));
+        // A close cut short by a signal has still freed the descriptor: only EIO is a failure.
+        if (::close(closing->fd) != 0 && errno == EIO) fail(file_error(FileAction::transfer, errno, false));
     }
 
     void install(int number, std::unique_ptr<OpenFile> file) { files[static_cast<std::size_t>(number)] = std::move(file); }
@@ -148,10 +143,11 @@ void FileTable::open_for_writing(const Text& name, int number) {
     impl_->check_not_open(resolved.full);
     std::string path = kelu::disk_path(resolved);
     fault_point(FaultPoint::open);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) fail_on(FileAction::open_for_writing, errno, path);
+    OpenedFile created = create_replacing(path);
+    if (created.not_regular) fail(ErrorCode::path_file_access_error);
+    if (!created) fail_on(FileAction::open_for_writing, created.error, path);
     auto file = std::make_unique<OpenFile>();
-    file->fd = fd;
+    file->fd = created.fd.release();
     file->writing = true;
     file->full_name = std::move(resolved.full);
     file->buffer.reserve(buffer_size);
@@ -163,20 +159,18 @@ void FileTable::open_for_reading(const Text& name, int number) {
     ResolvedName resolved = resolve(name, Wildcards::refused);
     std::string path = kelu::disk_path(resolved);
     fault_point(FaultPoint::open);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && errno == ENOENT && resolved.bare && !impl_->companion_dir.empty()) {
+    // Only a regular file is read: a FIFO or device could block, a link among the
+    // documents could lead anywhere. The installed companions may be links.
+    OpenedFile opened = open_regular(path, false);
+    if (!opened && opened.error == ENOENT && resolved.bare && !impl_->companion_dir.empty()) {
         ResolvedName companion = resolved;
         companion.start = impl_->companion_dir + "/";
-        int companion_fd = ::open(kelu::disk_path(companion).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (companion_fd >= 0) fd = companion_fd;
-        else errno = ENOENT;
+        OpenedFile shipped = open_regular(kelu::disk_path(companion), true);
+        if (shipped || shipped.not_regular) opened = std::move(shipped);
     }
-    if (fd < 0) fail_on(FileAction::open_for_reading, errno, path);
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        fail(ErrorCode::path_file_access_error);
-    }
+    if (opened.not_regular) fail(ErrorCode::path_file_access_error);
+    if (!opened) fail_on(FileAction::open_for_reading, opened.error, path);
+    int fd = opened.fd.release();
     auto file = std::make_unique<OpenFile>();
     file->fd = fd;
     file->full_name = std::move(resolved.full);
@@ -266,6 +260,11 @@ void FileTable::remove(const Text& name) {
 }
 
 std::string FileTable::disk_path(const Text& name) { return kelu::disk_path(resolve(name, Wildcards::refused)); }
+
+void FileTable::require_regular(const Text& name) {
+    struct stat info;
+    if (lstat(disk_path(name).c_str(), &info) == 0 && !S_ISREG(info.st_mode)) fail(ErrorCode::path_file_access_error);
+}
 
 bool FileTable::exists(const Text& name) {
     struct stat info;

@@ -33,6 +33,9 @@ public:
     // for a name that does not exist yet, the path it would be created under. A name
     // from the current directory gives a path relative to it.
     std::string disk_path(const Text& name);
+    // Ends the run with "Path/File access error" when something other than a regular
+    // file (a link, a FIFO, a folder) lies under the name.
+    void require_regular(const Text& name);
     // A file (not a folder) lies under this name.
     bool exists(const Text& name);
     // The full name in capitals: equal full names are the same file.

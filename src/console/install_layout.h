@@ -6,11 +6,14 @@
 
 namespace kelu {
 
-// The folder of the running executable.
+// The folder of the running executable; empty when it cannot be known.
 std::string program_dir();
-// <program_dir>/../libexec/kelu: the cipher commands.
+// The install's libexec folder for kelu, as the build configured it relative to the
+// program's folder (bin/../libexec/kelu by default): the cipher commands. Empty when
+// the program's folder cannot be known.
 std::string libexec_dir();
-// <program_dir>/../share/kelu: help.dir and the listing batch files.
+// The install's data folder for kelu (bin/../share/kelu by default): help.dir and the
+// listing batch files. Empty as libexec_dir is.
 std::string share_dir();
 
 }  // namespace kelu

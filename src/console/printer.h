@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/system/program_search.h"
 
 namespace kelu {
 
@@ -17,7 +18,7 @@ public:
     struct Setup {
         std::string setting;                     // KELU_PRINTER; empty when unset
         std::string default_device = "/dev/lp0";
-        std::string search_path = "/bin:/usr/bin";  // PATH, where lp is looked for
+        std::string search_path = default_search_path;  // PATH, where lp is looked for
         static Setup from_environment();
     };
 

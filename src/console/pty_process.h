@@ -6,10 +6,12 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/system/child_process.h"
 #include "console/system/unique_fd.h"
 
 namespace kelu {
@@ -39,35 +41,28 @@ public:
     bool pump(std::string& output);
     // Bytes for the command's terminal (typed keys), sent as the terminal takes them.
     void send(std::string_view bytes);
-    // Waits for watch_fd to become readable, without the device.
-    void wait() const;
+    // Waits for watch_fd to become readable (or a signal, or the time), without the device.
+    void wait(std::optional<Millis> limit) const;
     // The terminal went away: the command's process group gets SIGHUP.
     void hang_up();
+    // Kills the command and its group.
+    void stop();
     // The exit code, or 128 and the number of the signal that ended it.
-    int status() const { return status_; }
+    int status() const { return child_.status(); }
 
 private:
-    // The started process: killed and reaped if it is abandoned on the way out.
-    struct Child {
-        pid_t pid = -1;
-        bool reaped = false;
-        ~Child();
-    };
-
     void send_input();
     void send_keys();
     bool read_output(std::string& output);
-    void reap(bool block);
     void watch(int fd, std::uint32_t events, std::uint32_t& registered);
     void watch_master();
     void stop_reading();
 
     UniqueFd master_;
     UniqueFd input_pipe_;
-    UniqueFd pidfd_;
     UniqueFd epoll_;
-    Child child_;
-    int status_ = 0;
+    // Killed and reaped if it is abandoned on the way out.
+    ChildProcess child_;
     bool master_open_ = true;
     std::uint32_t master_events_ = 0;
     std::uint32_t input_events_ = 0;

@@ -13,6 +13,7 @@
 #include "console/fault_hook.h"
 #include "console/folders.h"
 #include "console/system/io.h"
+#include "console/system/regular_file.h"
 
 namespace kelu {
 
@@ -23,8 +24,7 @@ bool copy_bytes(int from, int to) {
     char block[65536];
     for (;;) {
         ssize_t got = read_some(from, block, sizeof block);
-        if (got < 0) return false;
-        if (got == 0) return true;
+        if (got <= 0) return got == 0;
         if (!write_all(to, std::string_view(block, static_cast<std::size_t>(got)))) return false;
     }
 }
@@ -47,25 +47,22 @@ void SealedCopy::take(const std::string& sealed_path, const std::string& documen
     document_path_ = document_path;
     const std::string folder = parent_folder(document_path);
     fault_point(FaultPoint::open);
-    int from = ::open(sealed_path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    if (from < 0) fail(file_error(FileAction::open_for_reading, errno, false));
+    OpenedFile sealed = open_regular(sealed_path, false);
+    if (!sealed) fail(sealed.not_regular ? ErrorCode::path_file_access_error
+                                         : file_error(FileAction::open_for_reading, sealed.error, false));
+    int from = sealed.fd.get();
     int copy = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (copy < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) && begins_sealed(from)) {
         std::string pattern = folder + "/." + base_name(document_path) + ".XXXXXX";
         copy = mkostemp(pattern.data(), O_CLOEXEC);
         if (copy >= 0) named_ = pattern;
     }
-    if (copy < 0) {
-        int error = errno;
-        ::close(from);
-        fail(file_error(FileAction::transfer, error, false));
-    }
+    if (copy < 0) fail(file_error(FileAction::transfer, errno, false));
     fd_ = copy;
     fault_point(FaultPoint::write);
     bool done = copy_bytes(from, copy) && ::fsync(copy) == 0 && (named_.empty() || sync_folder(folder));
-    int error = errno;
-    ::close(from);
     if (!done) {
+        int error = errno;
         give_up();
         fail(file_error(FileAction::transfer, error, false));
     }

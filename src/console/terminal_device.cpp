@@ -9,12 +9,13 @@
 #include <cwchar>
 
 #include <curses.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "console/key_decoder.h"
+#include "console/system/io.h"
+#include "console/system/readiness.h"
 #include "console/terminal_look.h"
 #include "console/terminal_signals.h"
 #include "console/terminfo_strings.h"
@@ -32,15 +33,6 @@ SCREEN* open_screen = nullptr;
 void end_open_screen() {
     if (open_screen) endwin();
     open_screen = nullptr;
-}
-
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
 }
 
 // Ctrl+S and Ctrl+Q are keys, not flow control: a stopped output would look like a hang.
@@ -98,16 +90,15 @@ public:
             terminal_signals::Events events = take_events();
             arrivals.break_pressed |= events.brk;
             if (arrivals.pressed || events.brk || events.hangup || gone_ || finished_) return arrivals;
-            int timeout = -1;
+            std::optional<Millis> timeout;
             if (deadline) {
-                Millis left = *deadline - now();
-                if (left <= Millis(0)) return arrivals;
-                timeout = static_cast<int>(std::min<Millis::rep>(left.count(), INT_MAX));
+                timeout = *deadline - now();
+                if (*timeout <= Millis(0)) return arrivals;
             }
-            pollfd fds[3] = {{fd_, POLLIN, 0}, {terminal_signals::wake_fd(), POLLIN, 0}, {watch_fd, POLLIN, 0}};
-            if (poll(fds, watch_fd >= 0 ? 3 : 2, timeout) < 0 && errno != EINTR) return arrivals;
+            pollfd fds[2] = {{fd_, POLLIN, 0}, {watch_fd, POLLIN, 0}};
+            if (wait_ready(std::span(fds, watch_fd >= 0 ? 2 : 1), timeout) == Woken::failed) return arrivals;
             if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) lose_terminal();
-            if (watch_fd >= 0 && fds[2].revents != 0) {
+            if (watch_fd >= 0 && fds[1].revents != 0) {
                 read_keys(arrivals);
                 arrivals.break_pressed |= take_events().brk;
                 arrivals.fd_ready = true;
@@ -124,11 +115,10 @@ public:
             take_events();
             Millis left = end - now();
             if (left <= Millis(0)) return arrivals;
-            pollfd fds[2] = {{fd_, POLLIN, 0}, {terminal_signals::wake_fd(), POLLIN, 0}};
+            pollfd fds[1] = {{fd_, POLLIN, 0}};
             // A terminal that is gone or given back is not waited on, only the time.
-            int count = gone_ || finished_ ? 0 : 2;
-            if (poll(fds, static_cast<nfds_t>(count), static_cast<int>(left.count())) < 0 && errno != EINTR)
-                return arrivals;
+            std::size_t count = gone_ || finished_ ? 0 : 1;
+            if (wait_ready(std::span(fds, count), left) == Woken::failed) return arrivals;
             if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) lose_terminal();
         }
     }
@@ -189,7 +179,8 @@ private:
             if (got == KEY_CODE_YES && ch == KEY_RESIZE) continue;
             input.push_back({got == KEY_CODE_YES, static_cast<std::uint32_t>(ch)});
         }
-        if (input.empty()) return;
+        // Keys pressed while the screen is too small were typed blind: they are dropped.
+        if (input.empty() || notice_) return;
         arrivals.pressed = true;
         for (Text& key : decode_keys(input)) arrivals.keys.push_back(std::move(key));
     }
@@ -324,10 +315,16 @@ std::unique_ptr<Device> open_terminal_device() {
     }
     use_tioctl(TRUE);           // the size comes from the terminal, not from LINES/COLUMNS
     use_extended_names(FALSE);  // modified keys arrive as sequences that the key decoder reads
+    const char* term = std::getenv("TERM");
+    if (!draws_screens(fd)) {
+        std::fprintf(stderr, "KELU não pode usar este terminal (TERM=%s): ele não posiciona o cursor nem limpa a tela.\n",
+                     term ? term : "");
+        terminal_signals::uninstall();
+        if (tty) std::fclose(tty);
+        return nullptr;
+    }
     SCREEN* screen = newterm(nullptr, out, in);
     if (!screen) {
-        const char* term = std::getenv("TERM");
-        std::fprintf(stderr, "KELU não conhece este terminal (TERM=%s).\n", term ? term : "");
         terminal_signals::uninstall();
         if (tty) std::fclose(tty);
         return nullptr;

@@ -4,18 +4,13 @@
 #include <csignal>
 #include <cstring>
 
-#include <fcntl.h>
 #include <unistd.h>
+
+#include "console/system/run_signals.h"
 
 namespace kelu::terminal_signals {
 
 namespace {
-
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-std::atomic<bool> break_flag{false};
-std::atomic<bool> hangup_flag{false};
-int pipe_fds[2] = {-1, -1};
 
 // The crash handler's data, fixed before it can run.
 int crash_fd = -1;
@@ -27,22 +22,10 @@ std::atomic<bool> crash_ready{false};
 constexpr int event_signals[] = {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGWINCH};
 constexpr int crash_signals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
-void wake(char what) {
-    int saved = errno;
-    [[maybe_unused]] ssize_t n = write(pipe_fds[1], &what, 1);
-    errno = saved;
-}
-
 void on_event(int sig) {
-    if (sig == SIGINT) {
-        break_flag = true;
-        wake('b');
-    } else if (sig == SIGWINCH) {
-        wake('w');
-    } else {
-        hangup_flag = true;
-        wake('h');
-    }
+    if (sig == SIGINT) run_signals::note_break();
+    else if (sig == SIGWINCH) run_signals::note_resize();
+    else run_signals::note_hangup();
 }
 
 void on_crash(int sig) {
@@ -70,10 +53,10 @@ void handle(int sig, void (*handler)(int), int flags) {
 }  // namespace
 
 bool install() {
-    if (pipe_fds[0] < 0 && pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    // Blocking calls elsewhere (file writes, waiting for a command) resume after a
-    // signal; poll(2) never does, and the pipe wakes it anyway.
-    for (int sig : event_signals) handle(sig, on_event, SA_RESTART);
+    if (!run_signals::open_wake_pipe()) return false;
+    // Without SA_RESTART, so that a call that could block returns at a signal; every
+    // wait watches the pipe as well.
+    for (int sig : event_signals) handle(sig, on_event, 0);
     for (int sig : crash_signals) handle(sig, on_crash, SA_RESETHAND | SA_NODEFER);
     return true;
 }
@@ -93,24 +76,17 @@ void uninstall() {
     for (int sig : crash_signals) signal(sig, SIG_DFL);
 }
 
-int wake_fd() { return pipe_fds[0]; }
-
 Events take() {
+    run_signals::drain_wake_pipe();
     Events events;
-    char bytes[64];
-    ssize_t n;
-    while ((n = read(pipe_fds[0], bytes, sizeof bytes)) > 0) {
-        for (ssize_t i = 0; i < n; ++i) {
-            events.brk |= bytes[i] == 'b';
-            events.hangup |= bytes[i] == 'h';
-            events.resize |= bytes[i] == 'w';
-        }
-    }
+    events.brk = run_signals::take_break_press();
+    events.hangup = run_signals::hangup_requested();
+    events.resize = run_signals::take_resize();
     return events;
 }
 
-bool break_requested() { return break_flag; }
-bool hangup_requested() { return hangup_flag; }
-void request_hangup() { hangup_flag = true; }
+bool break_requested() { return run_signals::break_requested(); }
+bool hangup_requested() { return run_signals::hangup_requested(); }
+void request_hangup() { run_signals::note_hangup(); }
 
 }  // namespace kelu::terminal_signals

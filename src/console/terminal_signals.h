@@ -1,6 +1,6 @@
 // Signals while the program has the terminal. Ctrl+C (SIGINT) requests a break;
 // SIGHUP, SIGTERM and SIGQUIT a hang-up; SIGWINCH a repaint. The handlers only set a
-// flag and write a byte to a pipe that the device's poll watches. A crash signal puts
+// flag and write a byte to the wake pipe of the system layer, which every wait watches. A crash signal puts
 // the terminal's modes back, then takes its course.
 #pragma once
 
@@ -25,8 +25,6 @@ void set_crash_restore(int tty_fd, const termios& modes, const std::string& byte
 // Puts every handler back to the default.
 void uninstall();
 
-// The pipe's read end, readable after a signal.
-int wake_fd();
 Events take();
 
 bool break_requested();

@@ -43,4 +43,16 @@ std::string terminfo(const char* name, int first, int second) {
     return text ? padded(tiparm(text, first, second)) : std::string();
 }
 
+bool draws_screens(int fd) {
+    int error = 0;
+    if (setupterm(nullptr, fd, &error) != OK) return true;
+    auto has = [](const char* name) {
+        const char* value = tigetstr(name);
+        return value != nullptr && value != reinterpret_cast<const char*>(-1);
+    };
+    bool drawn = has("cup") && has("clear");
+    del_curterm(cur_term);
+    return drawn;
+}
+
 }  // namespace kelu

@@ -11,4 +11,8 @@ std::string terminfo(const char* name);
 std::string terminfo(const char* name, int first);
 std::string terminfo(const char* name, int first, int second);
 
+// The terminal on fd can move the cursor and clear the screen; true for a terminal type
+// that terminfo does not know (ncurses refuses that one itself).
+bool draws_screens(int fd);
+
 }  // namespace kelu

@@ -1,5 +1,9 @@
 #include "support/pty_program.h"
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -26,7 +30,7 @@ long milliseconds_until(Clock::time_point deadline) {
 
 }  // namespace
 
-PtyProgram::PtyProgram(const std::string& path, const std::vector<std::string>& arguments) {
+PtyProgram::PtyProgram(const std::string& path, const std::vector<std::string>& arguments, const std::string& term) {
     std::vector<std::string> texts{"kelu"};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -46,7 +50,7 @@ PtyProgram::PtyProgram(const std::string& path, const std::vector<std::string>& 
         dup2(slave_, 2);
         close(master_);
         close(slave_);
-        setenv("TERM", "xterm", 1);
+        setenv("TERM", term.c_str(), 1);
         execv(path.c_str(), argv.data());
         _exit(127);
     }
@@ -95,6 +99,30 @@ std::optional<int> PtyProgram::wait_for_end() {
     while (read_some(0)) {
     }
     return status_;
+}
+
+void PtyProgram::read_for(long milliseconds) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    while (Clock::now() < deadline) read_some(std::max(0L, milliseconds_until(deadline)));
+}
+
+void PtyProgram::resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+}
+
+long PtyProgram::cpu_ticks() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Fields 14 and 15 (user and system time) follow the name in parentheses.
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number)
+        if (number >= 14) ticks += std::stol(field);
+    return ticks;
 }
 
 bool PtyProgram::ended() {

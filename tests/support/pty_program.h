@@ -13,8 +13,9 @@ namespace kelu::test {
 
 class PtyProgram {
 public:
-    // Starts the program with these arguments, this environment plus TERM=xterm.
-    explicit PtyProgram(const std::string& path, const std::vector<std::string>& arguments = {});
+    // Starts the program with these arguments, this environment plus TERM (xterm unless told).
+    explicit PtyProgram(const std::string& path, const std::vector<std::string>& arguments = {},
+                        const std::string& term = "xterm");
     ~PtyProgram();
     PtyProgram(const PtyProgram&) = delete;
     PtyProgram& operator=(const PtyProgram&) = delete;
@@ -31,6 +32,14 @@ public:
     bool wait_for(const std::string& text);
     // Waits for the end, reading the output meanwhile; gives the wait status.
     std::optional<int> wait_for_end();
+    // Reads what comes for that long.
+    void read_for(long milliseconds);
+    // Everything the program wrote so far.
+    const std::string& output() const { return output_; }
+    // Gives the terminal a new size; the program gets SIGWINCH.
+    void resize(int rows, int columns);
+    // The processor time the program has used, in clock ticks.
+    long cpu_ticks() const;
 
 private:
     bool read_some(long milliseconds);

@@ -20,6 +20,13 @@ ssize_t read_some(int fd, void* buffer, std::size_t size) {
     }
 }
 
+ssize_t write_some(int fd, std::string_view bytes) {
+    for (;;) {
+        ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put >= 0 || errno != EINTR) return put;
+    }
+}
+
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t put = ::write(fd, bytes.data(), bytes.size());

@@ -12,6 +12,9 @@ namespace kelu {
 // One read of at most size bytes: the count (0 at the end), or -1 on failure.
 ssize_t read_some(int fd, void* buffer, std::size_t size);
 
+// One write of what the descriptor takes: the count, or -1 on failure (EAGAIN included).
+ssize_t write_some(int fd, std::string_view bytes);
+
 // Writes every byte; false on failure (a write that stores nothing counts as one).
 bool write_all(int fd, std::string_view bytes);
 
