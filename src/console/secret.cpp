@@ -1,4 +1,5 @@
 #include "console/secret.h"
+#include "console/wiping_allocator.h"
 
 #include <sodium.h>
 
@@ -21,11 +22,17 @@ void Secret::assign(std::string_view text) {
     std::memcpy(data_, text.data(), size_);
 }
 
+bool Secret::operator==(const Secret& other) const {
+    return size_ == other.size_ && sodium_memcmp(data_, other.data_, size_) == 0;
+}
+
 Secret& Secret::operator=(Text&& text) {
     assign(text);
     wipe(text);
     return *this;
 }
+
+void wipe_memory(void* data, std::size_t size) { sodium_memzero(data, size); }
 
 void wipe(Text& text) {
     sodium_memzero(text.data(), text.size());
