@@ -32,6 +32,19 @@ TEST(PollKey, KeysTypedAtAPromptWaitForAWait) {
     EXPECT_EQ(console.poll_key(), "n");
 }
 
+// The marks of a bracketed paste are no keys: a pasted answer is the text as pasted.
+TEST(PollKey, PasteMarksNeverReachTheProgram) {
+    ScriptedDevice device;
+    Console console(device);
+    device.paste("a, \"b\"\r");
+    device.paste("n");
+    EXPECT_EQ(console.read_line("", false), "a, \"b\"");
+    console.wait_for_key();
+    EXPECT_EQ(console.poll_key(), "n");
+    EXPECT_TRUE(device.bells().empty());
+    EXPECT_THROW(console.wait_for_key(), ScriptEnded);  // the end mark, then nothing
+}
+
 TEST(Pause, LastsWholeTimerTicks) {
     ScriptedDevice device;
     Console console(device);

@@ -190,7 +190,7 @@ TEST_P(BackOnTheMainScreen, LooksAsAtTheStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, BackOnTheMainScreen,
-    ::testing::Values(AfterCommand{"NewDocument", "Nnovo\rlinha\r*PH*\rpw\rx", 15, 1},
+    ::testing::Values(AfterCommand{"NewDocument", "Nnovo\rlinha\r*PH*\rpw\rpw\rx", 15, 1},
                       AfterCommand{"ViewAndReturn", "Adoc\rpw\rR", 15, 0},
                       AfterCommand{"ViewAndPrint", "Adoc\rpw\rIA\r", 4, 2},
                       AfterCommand{"ViewAndCancelThePrint", "Adoc\rpw\rIB", 15, 0},
