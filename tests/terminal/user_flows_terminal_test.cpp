@@ -42,6 +42,7 @@ const std::set<std::string> harness_files = {"tmux.conf",    "tmux.out",   "tmux
 const std::pair<std::string, char> cp437_letters[] = {
     {"á", '\xA0'}, {"é", '\x82'}, {"í", '\xA1'}, {"ó", '\xA2'}, {"ú", '\xA3'}, {"â", '\x83'}, {"ê", '\x88'},
     {"ô", '\x93'}, {"à", '\x85'}, {"ç", '\x87'}, {"Ç", '\x80'}, {"É", '\x90'}, {"ü", '\x81'},
+    {"«", '\xAE'}, {"»", '\xAF'},
 };
 
 // UTF-8 as typed to code page 437 as stored; a letter not in the table fails the test.
