@@ -1,5 +1,4 @@
 #include "console/secret.h"
-#include "console/wiping_allocator.h"
 
 #include <sodium.h>
 
@@ -31,8 +30,6 @@ Secret& Secret::operator=(Text&& text) {
     wipe(text);
     return *this;
 }
-
-void wipe_memory(void* data, std::size_t size) { sodium_memzero(data, size); }
 
 void wipe(Text& text) {
     sodium_memzero(text.data(), text.size());

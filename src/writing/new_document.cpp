@@ -97,6 +97,7 @@ void new_document(Console& console, ProgramState& state) {
     console.write_line(Text{});
     step(22);
     console.close_file(1);
+
     // The password is asked twice, until the two entries are equal.
     for (;;) {
         step(23);
