@@ -132,6 +132,9 @@ keys Return
 sleep 0.3
 text segredo
 keys Return
+sleep 0.3
+text segredo
+keys Return
 sleep 4
 keys space
 sleep 1

@@ -1,10 +1,12 @@
 // The terminal key decoder. Input bytes become units of terminal input: 0xFF and a byte is
 // a curses key code (0400 and up), 0xFE and four bytes any code point, every other byte the
 // character of that value (so escape sequences are plain ASCII to the fuzzer). Checked:
-// every key is one byte other than NUL, or NUL and a scan code; no unit gives more than
-// one key; and without an Esc every unit gives exactly one.
+// every key is one byte other than NUL, or NUL and a scan code; no unit gives more keys
+// than the longest nearest form has characters; and without an Esc a key code gives
+// one key, a character one for each character of its nearest form (one if it has none).
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include <curses.h>
@@ -37,9 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         escape = escape || (!input.back().key_code && input.back().value == 27);
     }
 
-    std::vector<Text> keys = decode_keys(input);
-    check(keys.size() <= input.size() && (input.empty() || !keys.empty()));
-    if (!escape) check(keys.size() == input.size());
+    KeyTexts keys = decode_keys(input);
+    check(keys.size() <= 3 * input.size());
+    if (!escape) {
+        std::size_t expected = 0;
+        for (const TerminalInput& in : input) {
+            std::optional<Text> form = cp437_nearest(in.value);
+            expected += in.key_code || in.value == 0 || in.value == 127 || !form ? 1 : form->size();
+        }
+        check(keys.size() == expected);
+    }
     for (const Text& key : keys)
         check((key.size() == 1 && key[0] != '\0') || (key.size() == 2 && key[0] == '\0'));
     return 0;

@@ -151,16 +151,29 @@ TEST_F(Command, ExtendedKeysAndCharactersReachTheCommandAsATerminalSendsThem) {
     device.press_in_command(cp437("é"));
     device.press_in_command(keys::esc);
     device.press_in_command(keys::tab);
-    console.run_command("stty raw -echo; dd bs=1 count=12 2>/dev/null | od -An -tx1; stty sane");
+    device.press_in_command(keys::paste_start);  // the marks of a paste are not keys
+    device.press_in_command(keys::alt('3'));
+    device.press_in_command(keys::paste_end);
+    device.press_in_command(keys::alt('/'));
+    console.run_command("stty raw -echo; dd bs=1 count=16 2>/dev/null | od -An -tx1; stty sane");
     std::string shown;
     for (int row = 1; row <= 3; ++row) shown += row_trimmed(screen, row) + "|";
-    EXPECT_NE(shown.find("1b 5b 41 1b 5b 31 35 7e c3 a9 1b 09"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("1b 5b 41 1b 5b 31 35 7e c3 a9 1b 09 1b 33 1b 2f"), std::string::npos) << shown;
 
     // Backspace is the terminal's erase character.
     console.clear_screen();
     device.type_in_command("ab\bc\r");
     console.run_command(R"(read -r x; echo "[$x]")");
     EXPECT_EQ(row_trimmed(screen, 2), "[ac]");
+}
+
+// A text with letters that code page 437 lacks (a message of C or D, a file name)
+// reads whole: each such letter shows as its nearest form.
+TEST_F(Command, OutputReadsWholeWithLettersCodePage437Lacks) {
+    script("fala", "printf 'D: não foi possível ler a senha\\n“Ação” – ÁGUA…\\n'");
+    console.run_command("fala");
+    EXPECT_EQ(row_trimmed(screen, 1), "D: nao foi possível ler a senha");
+    EXPECT_EQ(row_trimmed(screen, 2), "«Açao» - AGUA.");
 }
 
 TEST_F(Command, CommandTextOf124RunsAnd125IsRefusedBeforeAnythingRuns) {

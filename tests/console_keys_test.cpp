@@ -32,6 +32,19 @@ TEST(PollKey, KeysTypedAtAPromptWaitForAWait) {
     EXPECT_EQ(console.poll_key(), "n");
 }
 
+// The marks of a bracketed paste are no keys: a pasted answer is the text as pasted.
+TEST(PollKey, PasteMarksNeverReachTheProgram) {
+    ScriptedDevice device;
+    Console console(device);
+    device.paste("a, \"b\"\r");
+    device.paste("n");
+    EXPECT_EQ(console.read_line("", false), "a, \"b\"");
+    console.wait_for_key();
+    EXPECT_EQ(console.poll_key(), "n");
+    EXPECT_TRUE(device.bells().empty());
+    EXPECT_THROW(console.wait_for_key(), ScriptEnded);  // the end mark, then nothing
+}
+
 TEST(Pause, LastsWholeTimerTicks) {
     ScriptedDevice device;
     Console console(device);
@@ -149,7 +162,8 @@ TEST(Cp437, LiteralsAndGlyphs) {
     EXPECT_EQ(cp437_glyph(0x01), U'\u263A');
     EXPECT_EQ(cp437_glyph(0x7F), U'\u2302');
     EXPECT_EQ(cp437_to_utf8("\x87"), "ç");
-    EXPECT_EQ(cp437("€"), "?");
+    EXPECT_EQ(cp437("pão €"), "pao EUR");  // nearest forms, as typed text
+    EXPECT_EQ(cp437("\U0001F600"), "?");
 }
 
 }  // namespace

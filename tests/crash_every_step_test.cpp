@@ -52,6 +52,7 @@ void script(ScriptedDevice& device) {
     for (const std::string& line : typed_lines()) device.type(line + "\r");
     device.type("*PH*\r");
     device.type(password + "\r");
+    device.type(password + "\r");  // the confirmation
     device.type("A");  // ends the final pause and opens
     device.type("doc\r");
     device.type(password + "\r");

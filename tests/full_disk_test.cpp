@@ -177,6 +177,7 @@ void type_document(ScriptedDevice& device, const std::string& name, int lines) {
     for (int k = 0; k < lines; ++k) device.type(std::string(200, static_cast<char>('a' + k % 26)) + "\r");
     device.type("*PH*\r");
     device.type(password + "\r");
+    device.type(password + "\r");  // the confirmation
 }
 
 void type_open(ScriptedDevice& device, const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include "console/answer_item.h"
 #include "console/console.h"
+#include "console/key_decoder.h"
 #include "console/keys.h"
 #include "console/scripted_device.h"
 #include "support/screen_probe.h"
@@ -138,6 +139,21 @@ TEST_F(InputTest, KeysEditTheAnswer) {
         EXPECT_EQ(typing_console.read_line("", false), c.answer) << c.answer;
         EXPECT_EQ(typing.bells().size(), c.bells) << c.answer;
     }
+}
+
+// Characters as the terminal gives them: those code page 437 lacks are typed as their
+// nearest form, shown as stored; one with no form at all only beeps.
+TEST_F(InputTest, TypedCharactersTakeTheirNearestForm) {
+    std::u32string typed = U"Não há ÁGUA — “pão”… \U0001F600!";
+    std::vector<TerminalInput> input;
+    for (char32_t c : typed) input.push_back({false, c});
+    for (const Text& key : decode_keys(input)) device.press(key);
+    device.press(keys::enter);
+    console.move_cursor(5, 1);
+    Text answer = console.read_line("", false);
+    EXPECT_EQ(answer, cp437("Nao há AGUA - «pao»... !"));
+    EXPECT_EQ(row_trimmed(screen, 5), "Nao há AGUA - «pao»... !");
+    EXPECT_EQ(device.bells().size(), 1u);
 }
 
 TEST_F(InputTest, InsertIsOffAtTheStartOfEveryInput) {

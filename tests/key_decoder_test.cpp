@@ -23,7 +23,7 @@ TerminalInput code(int key) { return {true, static_cast<std::uint32_t>(key)}; }
 struct Case {
     const char* what;
     std::vector<TerminalInput> input;
-    std::vector<Text> keys;
+    KeyTexts keys;
 };
 
 TEST(KeyDecoder, MapsTerminalInputToPcKeyTexts) {
@@ -37,11 +37,17 @@ TEST(KeyDecoder, MapsTerminalInputToPcKeyTexts) {
         {"control characters pass", chars(U"\x01\x13"), {"\x01", "\x13"}},
         {"Ctrl+@ is Ctrl+2", chars(std::u32string(1, U'\0')), {extended(3)}},
         {"Esc alone", chars(U"\x1b"), {esc}},
-        {"Esc then digit", chars(U"\x1b" U"1"), {esc, "1"}},
+        {"Esc then blank", chars(U"\x1b "), {esc, " "}},
         {"two Esc", chars(U"\x1b\x1b"), {esc, esc}},
         {"Alt+letter", chars(U"\x1b" U"a\x1b" U"M"), {alt('a'), alt('m')}},
+        {"Alt+digit", chars(U"\x1b" U"1\x1b" U"3\x1b" U"0"), {extended(120), extended(122), extended(129)}},
+        {"Alt+sign, shifted or not", chars(U"\x1b/\x1b?\x1b-\x1b=\x1b,\x1b;\x1b]"),
+         {extended(53), extended(53), extended(130), extended(131), extended(51), extended(39), extended(27)}},
+        {"Alt with a character no PC key gives", chars(U"\x1b" U"ç\x1bã"), {unknown_key, unknown_key}},
         {"code page 437 letters", chars(U"çéÇ░"), {"\x87", "\x82", "\x80", "\xb0"}},
-        {"no code page 437 form", chars(U"€ã"), {unknown_key, unknown_key}},
+        {"nearest forms, one key a character", chars(U"ãÕ—…"), {"a", "O", "-", ".", ".", "."}},
+        {"no form at all", chars(U"\U0001F600\u4E2D"), {unknown_key, unknown_key}},
+        {"a mark standing alone types nothing", chars(U"a\u0303o"), {"a", "o"}},
         {"curses arrows", {code(KEY_UP), code(KEY_DOWN), code(KEY_LEFT), code(KEY_RIGHT)}, {up, down, left, right}},
         {"curses editing keys",
          {code(KEY_HOME), code(KEY_END), code(KEY_PPAGE), code(KEY_NPAGE), code(KEY_IC), code(KEY_DC)},
@@ -61,11 +67,12 @@ TEST(KeyDecoder, MapsTerminalInputToPcKeyTexts) {
         {"CSI Ctrl+Left, Alt+Up, Shift+Right", chars(U"\x1b[1;5D\x1b[1;3A\x1b[1;2C"), {extended(115), extended(152), right}},
         {"CSI Ctrl+PgUp, Ctrl+F5", chars(U"\x1b[5;5~\x1b[15;5~"), {extended(132), extended(98)}},
         {"CSI Shift+Tab", chars(U"\x1b[Z"), {extended(15)}},
-        {"CSI unknown", chars(U"\x1b[99~\x1b[200~"), {unknown_key, unknown_key}},
+        {"CSI unknown", chars(U"\x1b[99~\x1b[202~"), {unknown_key, unknown_key}},
+        {"bracketed paste marks", chars(U"\x1b[200~n\r\x1b[201~"), {paste_start, "n", enter, paste_end}},
         {"Linux console F1", chars(U"\x1b[[A"), {f(1)}},
         {"SS3 F1 and arrows", chars(U"\x1bOP\x1bOS\x1bOA\x1bOH"), {f(1), f(4), up, home}},
         {"SS3 keypad", chars(U"\x1bOM\x1bOp\x1bOy\x1bOk"), {enter, "0", "9", "+"}},
-        {"incomplete CSI is Esc and characters", chars(U"\x1b[1;"), {esc, "[", "1", ";"}},
+        {"incomplete CSI is Alt+[ and characters", chars(U"\x1b[1;"), {alt('['), "1", ";"}},
         {"Esc O alone is Alt+O", chars(U"\x1bO"), {alt('o')}},
         {"Esc O and a character", chars(U"\x1bOz"), {alt('o'), "z"}},
         {"Esc before a key code", {{false, 27}, code(KEY_UP)}, {esc, up}},
@@ -78,10 +85,26 @@ TEST(KeyDecoder, OddInputNeverBreaksIt) {
     std::vector<TerminalInput> input = chars(U"\x1b[99999999999999999999;9999999999999999~\x1b[;;;;m\x1bO;");
     input.push_back(code(0x7fffffff));
     input.push_back({false, 0x10ffff});
-    std::vector<Text> keys = decode_keys(input);
+    KeyTexts keys = decode_keys(input);
     EXPECT_FALSE(keys.empty());
     EXPECT_EQ(keys[0], unknown_key);
     EXPECT_EQ(keys[1], unknown_key);
+}
+
+TEST(KeyDecoder, KnowsWhenInputStopsInsideASequence) {
+    struct Cut {
+        const char32_t* input;
+        bool inside;
+    };
+    const Cut cuts[] = {
+        {U"abc", false},          {U"\x1b", false},       {U"\x1b[", true},       {U"\x1b[20", true},
+        {U"x\x1b[201", true},    {U"\x1b[1;5", true},    {U"\x1b[201~", false},  {U"\x1b[2x", false},
+        {U"\x1bO", false},       {U"\x1b[A\x1b", false}, {U"\x1b[200~ab", false},
+    };
+    for (std::size_t i = 0; i < std::size(cuts); ++i)
+        EXPECT_EQ(ends_inside_sequence(chars(cuts[i].input)), cuts[i].inside) << "case " << i;
+    EXPECT_FALSE(ends_inside_sequence(std::vector<TerminalInput>{}));
+    EXPECT_FALSE(ends_inside_sequence(std::vector<TerminalInput>{{false, 27}, {false, '['}, code(KEY_UP)}));
 }
 
 TEST(TerminalLook, PcColoursOnTerminalsOfEachKind) {

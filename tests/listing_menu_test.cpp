@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/key_decoder.h"
 #include "listing/listing_menu.h"
 #include "main_screen/main_loop.h"
 #include "support/current_folder.h"
@@ -76,6 +77,16 @@ TEST_F(ListingMenu, StandsOnBlueAndIgnoresEveryOtherKey) {
     device.type("\r");
     device.press(Text{'\0', ';'});  // F1
     device.type("40 ");
+    EXPECT_FALSE(run());
+    expect_menu(console.screen(), 1);
+    EXPECT_FALSE(folder.exists("list.log"));
+    EXPECT_FALSE(folder.exists("list2.log"));
+}
+
+// Alt with a choice key, as the terminal sends it (Esc and the key), gives no character.
+TEST_F(ListingMenu, AltWithAChoiceKeyIsDropped) {
+    for (char32_t digit : {U'3', U'1', U'2'})
+        for (const Text& key : decode_keys(std::vector<TerminalInput>{{false, 27}, {false, digit}})) device.press(key);
     EXPECT_FALSE(run());
     expect_menu(console.screen(), 1);
     EXPECT_FALSE(folder.exists("list.log"));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/key_decoder.h"
 #include "console/keys.h"
 #include "console/scripted_device.h"
 #include "main_screen/frame.h"
@@ -71,6 +72,18 @@ TEST_F(MainLoopTest, OtherKeysAreDroppedWithoutASign) {
     EXPECT_TRUE(device.script_empty());
     expect_screen(fresh_main_screen());
     EXPECT_TRUE(device.bells().empty());
+}
+
+// Alt with a command key gives no character, as the terminal sends it (Esc and the key).
+TEST_F(MainLoopTest, AltWithACommandKeyIsDropped) {
+    for (const char32_t* typed : {U"\x1b/", U"\x1b?", U"\x1bn", U"\x1b" U"A", U"\x1br"}) {
+        std::vector<TerminalInput> input;
+        for (const char32_t* c = typed; *c != 0; ++c) input.push_back({false, *c});
+        for (const Text& key : decode_keys(input)) device.press(key);
+    }
+    EXPECT_EQ(run(), std::nullopt);
+    EXPECT_TRUE(device.script_empty());
+    expect_screen(fresh_main_screen());
 }
 
 TEST_F(MainLoopTest, LeavingShowsTheFarewellForThreeSeconds) {
@@ -177,7 +190,7 @@ TEST_P(BackOnTheMainScreen, LooksAsAtTheStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, BackOnTheMainScreen,
-    ::testing::Values(AfterCommand{"NewDocument", "Nnovo\rlinha\r*PH*\rpw\rx", 15, 1},
+    ::testing::Values(AfterCommand{"NewDocument", "Nnovo\rlinha\r*PH*\rpw\rpw\rx", 15, 1},
                       AfterCommand{"ViewAndReturn", "Adoc\rpw\rR", 15, 0},
                       AfterCommand{"ViewAndPrint", "Adoc\rpw\rIA\r", 4, 2},
                       AfterCommand{"ViewAndCancelThePrint", "Adoc\rpw\rIB", 15, 0},

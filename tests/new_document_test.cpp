@@ -31,6 +31,7 @@ name=$(basename "$2" .tmp)
 printf '%s\n' "$@" > "$name.args"
 if [ "$1" = - ]; then cat > "$name.password"; else printf '%s' "$1" > "$name.password"; fi
 cp "$2" "$name.plain"
+echo sealed >> "$name.seals"
 { printf 'SEALED\n'; cat "$2"; } > "$3"
 )";
 
@@ -66,11 +67,12 @@ protected:
         }
     }
 
-    // Types a document: the name, its lines (each ended by Enter) and the password.
+    // Types a document: the name, its lines (each ended by Enter) and the password twice.
     void type_document(const std::string& name, const std::vector<std::string>& lines, const std::string& password) {
         device.type("N");
         device.type(name + "\r");
         for (const std::string& line : lines) device.type(cp437(line) + "\r");
+        device.type(password + "\r");
         device.type(password + "\r");
     }
 
@@ -165,6 +167,137 @@ TEST_F(NewDocument, WholeDocumentScreenByScreen) {
     EXPECT_FALSE(folder.exists("carta.tmp"));
 }
 
+// The password is asked twice; entries that differ are asked for again under a notice,
+// and only an equal pair seals the document.
+TEST_F(NewDocument, PasswordIsConfirmedScreenByScreen) {
+    device.type("N");
+    device.type("par\r*PH*\r");
+    device.type("primeira\rsegunda\r");  // a slip: they differ
+    device.type("certa\rcerta\r");
+    EXPECT_EQ(run(), -1);  // waiting at the final message
+
+    const std::string notice_text = "As senhas diferem; digite de novo.";
+    auto shows = [](const Screen& s, int row, const std::string& text) { return row_trimmed(s, row) == text; };
+
+    // The confirmation on row 6, under the first prompt, in 15 on 1; the cursor behind it.
+    const Screen* confirm = device.first([&](const Screen& s) { return shows(s, 6, "Confirme a senha:"); });
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(row_trimmed(*confirm, 5), "Digite a senha:");
+    EXPECT_EQ(row_text(*confirm, 6, 1, 18), "Confirme a senha: ");
+    EXPECT_TRUE(cells_coloured(*confirm, 6, 1, 80, 15, 1));
+    EXPECT_EQ(row_trimmed(*confirm, 7), "");
+    EXPECT_EQ(confirm->row(), 6);
+    EXPECT_EQ(confirm->column(), 19);
+
+    // The beep comes with both prompts still there, before the notice.
+    ASSERT_EQ(device.shown_with_bell.size(), 1u);
+    const Screen& beeped = device.shown_with_bell[0];
+    EXPECT_EQ(row_trimmed(beeped, 5), "Digite a senha:");
+    EXPECT_EQ(row_trimmed(beeped, 6), "Confirme a senha:");
+    EXPECT_EQ(row_trimmed(beeped, 7), "");
+
+    // Asked again from row 5, rows 5 and 6 cleared, the notice on row 7 in 15 on 1.
+    const Screen* again = device.first([&](const Screen& s) { return shows(s, 7, notice_text); });
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(row_trimmed(*again, 5), "Digite a senha:");
+    EXPECT_EQ(row_trimmed(*again, 6), "");
+    EXPECT_TRUE(cells_coloured(*again, 5, 1, 80, 15, 1));
+    EXPECT_TRUE(cells_coloured(*again, 6, 1, 80, 15, 1));
+    EXPECT_TRUE(cells_coloured(*again, 7, 1, 80, 15, 1));
+    EXPECT_EQ(again->row(), 5);
+    EXPECT_EQ(again->column(), 17);
+    for (int row : {3, 4, 8, 24, 25}) EXPECT_EQ(row_trimmed(*again, row), "") << row;
+
+    // The notice stays while the new pair is typed.
+    const Screen* confirm_again =
+        device.first([&](const Screen& s) { return shows(s, 6, "Confirme a senha:") && shows(s, 7, notice_text); });
+    ASSERT_NE(confirm_again, nullptr);
+    EXPECT_EQ(confirm_again->row(), 6);
+    EXPECT_EQ(confirm_again->column(), 19);
+
+    // Sealed once, under the equal pair; the notice row cleared, the final message on row 8.
+    const Screen& last = console.screen();
+    EXPECT_EQ(row_trimmed(last, 5), "Digite a senha:");
+    EXPECT_EQ(row_trimmed(last, 6), "Confirme a senha:");
+    EXPECT_EQ(row_trimmed(last, 7), "");
+    EXPECT_TRUE(cells_coloured(last, 7, 1, 80, 15, 1));
+    EXPECT_EQ(row_trimmed(last, 8), final_message);
+    EXPECT_EQ(folder.read("par.seals"), "sealed\n");
+    EXPECT_EQ(folder.read("par.password").substr(0, 5), "certa");
+    EXPECT_EQ(device.bells().size(), 1u);
+    for (const Screen& screen : device.shown)
+        for (const char* typed : {"primeira", "segunda", "certa"}) EXPECT_FALSE(anywhere(screen, typed)) << typed;
+}
+
+TEST_F(NewDocument, ConfirmationMustMatchExactly) {
+    device.type("N");
+    device.type("exato\r*PH*\r");
+    device.type("senha\rsenha \r");  // a trailing blank differs
+    device.type("Senha\rsenha\r");   // so does a capital
+    device.type("\r\r");             // two empty entries are equal
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(device.bells().size(), 2u);
+    EXPECT_EQ(folder.read("exato.seals"), "sealed\n");
+    EXPECT_EQ(folder.read("exato.password").find_first_not_of("\n"), std::string::npos);
+}
+
+// Keys typed before the password prompt shows (after the end mark, say) are not the password.
+TEST_F(NewDocument, KeysTypedBeforeThePasswordPromptAreDropped) {
+    device.type("N");
+    device.type("antes\rlinha\r*PH*\r");
+    device.type_ahead("xyz\r");
+    device.type("pw\rpw\r");
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(folder.read("antes.password"), "pw");
+    EXPECT_EQ(folder.read("antes.plain"), quoted("linha"));
+    EXPECT_TRUE(device.bells().empty());
+}
+
+// A paste of 600 lines: the document takes 479, and the rest of the paste goes, the
+// password included; neither prompt nor the main screen sees any of it.
+TEST_F(NewDocument, RestOfAPasteThatReachesTheLimitIsDropped) {
+    device.keep_screens = false;
+    device.type("N");
+    device.type("colado\r");
+    Text pasted;
+    for (int i = 1; i <= 600; ++i) pasted += "n" + std::to_string(i) + "\r";
+    device.paste(pasted);
+    device.type("pw\rpw\r");
+    EXPECT_EQ(run(), -1);
+
+    std::string plain;
+    for (int i = 1; i <= 479; ++i) plain += quoted("n" + std::to_string(i));
+    EXPECT_EQ(folder.read("colado.plain"), plain);
+    EXPECT_EQ(folder.read("colado.password"), "pw");
+    EXPECT_EQ(folder.read("colado.seals"), "sealed\n");
+    EXPECT_EQ(device.bells().size(), 1u);  // the limit's, no differing pair
+    EXPECT_EQ(row_trimmed(console.screen(), 8), final_message);
+    EXPECT_TRUE(device.script_empty());
+}
+
+// A paste that begins after its prompt shows, from a password manager say, is typed.
+TEST_F(NewDocument, PasteAfterThePromptIsThePassword) {
+    device.type("N");
+    device.type("gerente\r*PH*\r");
+    device.paste("longa, com \"aspas\"");
+    device.type("\r");
+    device.paste("longa, com \"aspas\"\r");
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(folder.read("gerente.password").substr(0, 18), "longa, com \"aspas\"");
+    EXPECT_TRUE(device.bells().empty());
+}
+
+// A paste of both entries at once: the confirmation takes only what is typed after its prompt.
+TEST_F(NewDocument, ConfirmationDropsTheRestOfThePasteOfThePassword) {
+    device.type("N");
+    device.type("duplo\r*PH*\r");
+    device.paste("um\rdois\r");
+    device.type("um\r");
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(folder.read("duplo.password"), "um");
+    EXPECT_TRUE(device.bells().empty());
+}
+
 TEST_F(NewDocument, KeyAtTheFinalMessageGoesBackToTheMainScreen) {
     type_document("doc", {"*PH*"}, "x");
     device.type("z");  // not a command key: dropped by the main screen's poll
@@ -246,7 +379,7 @@ TEST_F(NewDocument, LimitOf479LinesForEveryDocumentOfTheRun) {
     device.type("N");  // the key at the final message starts the next document
     device.type("dois\r");
     for (const std::string& line : numbered_lines(479)) device.type(line + "\r");
-    device.type("pw\r");
+    device.type("pw\rpw\r");
     EXPECT_EQ(run(), -1);
 
     EXPECT_EQ(folder.read("um.plain"), quoted_lines(479));
@@ -277,7 +410,7 @@ TEST_F(NewDocument, LimitDoesNotDependOnThePageCountLeftByAViewer) {
     state.page_count = 29;  // where a long view leaves it
     device.type("lido\r");
     for (const std::string& line : numbered_lines(479)) device.type(line + "\r");
-    device.type("pw\r");
+    device.type("pw\rpw\r");
     EXPECT_THROW(new_document(console, state), ScriptEnded);
     EXPECT_EQ(folder.read("lido.plain"), quoted_lines(479));
     EXPECT_EQ(state.page_count, 24);
@@ -297,7 +430,7 @@ TEST_P(KeysTypedAhead, BlanksAndTheFirstOtherKeyAreDropped) {
     device.type("N");
     device.type("cedo\r");
     device.type_ahead(GetParam().ahead);
-    device.type(std::string(GetParam().then) + "\r*PH*\rpw\r");
+    device.type(std::string(GetParam().then) + "\r*PH*\rpw\rpw\r");
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(folder.read("cedo.plain"), quoted(GetParam().first_line));
 }
@@ -312,7 +445,7 @@ TEST_F(NewDocument, KeysThatEndTheTwoPausesEarly) {
     device.type("pressa\r");
     device.press_in_pause("x");  // ends the two seconds; dropped before line 1
     device.press_in_pause("y");  // ends the three seconds; the start of line 1
-    device.type("es\r*PH*\rpw\r");
+    device.type("es\r*PH*\rpw\rpw\r");
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(folder.read("pressa.plain"), quoted("yes"));
     // Both pauses ended at once: no virtual time passed.
@@ -399,7 +532,7 @@ TEST(NewDocumentSealed, RealCipherSealsWhatWasTyped) {
     device.type("real\r");
     for (const char* line : {"Caro amigo,", "a reunião é às 10h, \"sem falta\".", "", "*PH*"})
         device.type(cp437(line) + "\r");
-    device.type("abre te\r");
+    device.type("abre te\rabre te\r");
     EXPECT_THROW(run_kelu(console), ScriptEnded);
 
     std::string plain = quoted("Caro amigo,") + quoted(cp437("a reunião é às 10h, \"sem falta\".")) + quoted("");
@@ -420,14 +553,14 @@ TEST(NewDocumentSealed, LimitAfterAView) {
     device.keep_screens = false;
     Console console(device);
     device.type("N");
-    device.type("um\ra\r*PH*\rpw\r");
+    device.type("um\ra\r*PH*\rpw\rpw\r");
     device.type("A");  // at the final message: open it at once
     device.type("um\rpw\r");
     device.type("R");  // after its only page
     device.type("N");
     device.type("dois\r");
     for (int i = 1; i <= 479; ++i) device.type("l" + std::to_string(i) + "\r");
-    device.type("pw\r");
+    device.type("pw\rpw\r");
     EXPECT_THROW(run_kelu(console), ScriptEnded);
 
     EXPECT_EQ(device.bells().size(), 1u);

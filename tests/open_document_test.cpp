@@ -116,6 +116,7 @@ TEST_F(OpenDocument, DocumentWrittenInTheSameRun) {
     device.type("one, two" + keys::enter);
     device.type("*PH*" + keys::enter);
     device.type("pw" + keys::enter);
+    device.type("pw" + keys::enter);  // the confirmation
     type_open("doc", "pw");  // its "a" ends the last pause and starts the open command
     device.type("R");
     run();

@@ -310,6 +310,8 @@ TEST_F(SignalPaths, WhileSealing) {
     kelu.type("uma linha\r*PH*\r");
     ASSERT_TRUE(kelu.wait_for("Digite a senha"));
     kelu.type(password + "\r");
+    ASSERT_TRUE(kelu.wait_for("Confirme a senha"));
+    kelu.type(password + "\r");
     std::vector<pid_t> commands;
     ASSERT_TRUE(eventually([&] { return !(commands = children_of(kelu.pid())).empty(); }));
     ASSERT_EQ(kill(kelu.pid(), SIGTERM), 0);
@@ -423,6 +425,8 @@ TEST_F(SignalPaths, PlantedCipherCommandsNeverRun) {
     kelu.read_for(3500);
     kelu.type("uma linha\r*PH*\r");
     ASSERT_TRUE(kelu.wait_for("Digite a senha"));
+    kelu.type(password + "\r");
+    ASSERT_TRUE(kelu.wait_for("Confirme a senha"));
     kelu.type(password + "\r");
     ASSERT_TRUE(kelu.wait_for("Illegal function call"));
     kill(kelu.pid(), SIGTERM);

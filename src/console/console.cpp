@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "console/files.h"
+#include "console/keys.h"
 #include "console/printer.h"
 
 namespace kelu {
@@ -67,16 +68,42 @@ void Console::set_text_window(int top, int bottom) {
 
 void Console::reset_text_window() { screen_.reset_window(); }
 
+// The marks of a paste are not keys: they only tell where the paste ends.
 void Console::collect(const Arrivals& arrivals) {
-    for (const Text& key : arrivals.keys) keys_.push_back(key);
+    for (const Text& key : arrivals.keys) {
+        if (key == keys::paste_start) {
+            in_paste_ = true;
+        } else if (key == keys::paste_end) {
+            in_paste_ = false;
+            dropping_paste_ = false;
+        } else if (!dropping_paste_) {
+            keys_.push_back(key);
+        }
+    }
+}
+
+// The key may be a password's: its place in the queue is wiped.
+Text Console::take_key() {
+    Text key = keys_.front();
+    wipe(keys_.front());
+    keys_.pop_front();
+    return key;
 }
 
 Text Console::poll_key() {
     collect(device_.wait(device_.now()));
     if (keys_.empty()) return Text{};
-    Text key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+    return take_key();
+}
+
+void Console::drop_typed_ahead() {
+    before_wait();
+    collect(device_.wait(device_.now()));
+    while (!keys_.empty()) {
+        Text key = take_key();
+        wipe(key);
+    }
+    dropping_paste_ = in_paste_;
 }
 
 void Console::before_wait() {
@@ -100,9 +127,7 @@ Text Console::next_key() {
         before_wait();
         collect(device_.wait(std::nullopt));
     }
-    Text key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+    return take_key();
 }
 
 void Console::beep() {

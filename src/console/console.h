@@ -17,6 +17,7 @@
 #include "console/sealed_copy.h"
 #include "console/secret.h"
 #include "console/text_store.h"
+#include "console/wiping_allocator.h"
 
 namespace kelu {
 
@@ -47,6 +48,9 @@ public:
     Text poll_key();
     // Blocks until a key is queued, so that a loop over poll_key never spins.
     void wait_for_key();
+    // Shows the screen as it stands and drops every key typed before it, and the rest of
+    // a paste under way as it comes: the next answer takes only what is typed after this.
+    void drop_typed_ahead();
     void beep();
     void pause(long seconds);
     // A short wait that does not read the keyboard: keys pressed meanwhile stay queued.
@@ -100,6 +104,8 @@ private:
     void collect(const Arrivals& arrivals);
     // Takes the next key, waiting for it; used by the input field.
     Text next_key();
+    // Takes the first key of the queue and wipes its place there.
+    Text take_key();
     // Brings the terminal up to date before the program waits for the user; a print
     // job ends there, so that the paper comes out when the user is asked.
     void before_wait();
@@ -120,7 +126,9 @@ private:
     Device& device_;
     Screen screen_;
     TextStore store_;
-    std::deque<Text> keys_;
+    std::deque<Text, WipingAllocator<Text>> keys_;
+    bool in_paste_ = false;        // a paste has begun and not yet ended
+    bool dropping_paste_ = false;  // the rest of the paste under way is dropped
     std::unique_ptr<FileTable> files_;
     std::unique_ptr<Printer> printer_;
 

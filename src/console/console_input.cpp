@@ -24,7 +24,9 @@ Text Console::read_line(const Text& prompt, bool hidden) {
     write_prompt(screen_, prompt);
     InputField field(screen_, hidden);
     for (;;) {
-        InputField::Outcome outcome = field.take(next_key());
+        Text key = next_key();
+        InputField::Outcome outcome = field.take(key);
+        wipe(key);
         if (outcome == InputField::Outcome::entered) break;
         if (outcome == InputField::Outcome::refused) beep();
         if (outcome == InputField::Outcome::break_request) throw KeluError::break_request(current_place());

@@ -39,6 +39,56 @@ constexpr char32_t glyphs[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// Characters that code page 437 lacks, in the form a Portuguese reader would write them
+// on such a machine: a letter without its mark, a sign by its plain look, nothing for a
+// mark standing alone after its letter or a character that shows nothing. Curly double
+// quotes become « and », not the double quote, which would split a stored line when the
+// document is read back. The no-break space (code page 437's byte 255) is a blank.
+// Sorted by code point; the forms are written as UTF-8.
+struct Nearest {
+    constexpr Nearest(char32_t c, const char* f) : first(c), last(c), form(f) {}
+    constexpr Nearest(char32_t from, char32_t to, const char* f) : first(from), last(to), form(f) {}
+    char32_t first;
+    char32_t last;
+    const char* form;
+};
+
+constexpr Nearest nearest_forms[] = {
+    // Signs and letters of Latin-1.
+    {U'\u00A0', " "}, {U'¦', "|"}, {U'©', "(C)"}, {U'\u00AD', ""}, {U'®', "(R)"}, {U'³', "3"},
+    {U'´', "'"}, {U'¹', "1"}, {U'¾', "3/4"},
+    {U'À', "A"}, {U'Á', "A"}, {U'Â', "A"}, {U'Ã', "A"}, {U'È', "E"}, {U'Ê', "E"}, {U'Ë', "E"},
+    {U'Ì', "I"}, {U'Í', "I"}, {U'Î', "I"}, {U'Ï', "I"}, {U'Ð', "D"}, {U'Ò', "O"}, {U'Ó', "O"},
+    {U'Ô', "O"}, {U'Õ', "O"}, {U'×', "x"}, {U'Ø', "O"}, {U'Ù', "U"}, {U'Ú', "U"}, {U'Û', "U"},
+    {U'Ý', "Y"}, {U'Þ', "Th"}, {U'ã', "a"}, {U'ð', "d"}, {U'õ', "o"}, {U'ø', "o"}, {U'ý', "y"},
+    {U'þ', "th"},
+    // Latin Extended-A.
+    {U'Ā', "A"}, {U'ā', "a"}, {U'Ă', "A"}, {U'ă', "a"}, {U'Ą', "A"}, {U'ą', "a"}, {U'Ć', "C"},
+    {U'ć', "c"}, {U'Ĉ', "C"}, {U'ĉ', "c"}, {U'Ċ', "C"}, {U'ċ', "c"}, {U'Č', "C"}, {U'č', "c"},
+    {U'Ď', "D"}, {U'ď', "d"}, {U'Đ', "D"}, {U'đ', "d"}, {U'Ē', "E"}, {U'ē', "e"}, {U'Ĕ', "E"},
+    {U'ĕ', "e"}, {U'Ė', "E"}, {U'ė', "e"}, {U'Ę', "E"}, {U'ę', "e"}, {U'Ě', "E"}, {U'ě', "e"},
+    {U'Ĝ', "G"}, {U'ĝ', "g"}, {U'Ğ', "G"}, {U'ğ', "g"}, {U'Ġ', "G"}, {U'ġ', "g"}, {U'Ģ', "G"},
+    {U'ģ', "g"}, {U'Ĥ', "H"}, {U'ĥ', "h"}, {U'Ħ', "H"}, {U'ħ', "h"}, {U'Ĩ', "I"}, {U'ĩ', "i"},
+    {U'Ī', "I"}, {U'ī', "i"}, {U'Ĭ', "I"}, {U'ĭ', "i"}, {U'Į', "I"}, {U'į', "i"}, {U'İ', "I"},
+    {U'ı', "i"}, {U'Ĳ', "IJ"}, {U'ĳ', "ij"}, {U'Ĵ', "J"}, {U'ĵ', "j"}, {U'Ķ', "K"}, {U'ķ', "k"},
+    {U'Ĺ', "L"}, {U'ĺ', "l"}, {U'Ļ', "L"}, {U'ļ', "l"}, {U'Ľ', "L"}, {U'ľ', "l"}, {U'Ŀ', "L"},
+    {U'ŀ', "l"}, {U'Ł', "L"}, {U'ł', "l"}, {U'Ń', "N"}, {U'ń', "n"}, {U'Ņ', "N"}, {U'ņ', "n"},
+    {U'Ň', "N"}, {U'ň', "n"}, {U'ŉ', "'n"}, {U'Ŋ', "N"}, {U'ŋ', "n"}, {U'Ō', "O"}, {U'ō', "o"},
+    {U'Ŏ', "O"}, {U'ŏ', "o"}, {U'Ő', "O"}, {U'ő', "o"}, {U'Œ', "OE"}, {U'œ', "oe"}, {U'Ŕ', "R"},
+    {U'ŕ', "r"}, {U'Ŗ', "R"}, {U'ŗ', "r"}, {U'Ř', "R"}, {U'ř', "r"}, {U'Ś', "S"}, {U'ś', "s"},
+    {U'Ŝ', "S"}, {U'ŝ', "s"}, {U'Ş', "S"}, {U'ş', "s"}, {U'Š', "S"}, {U'š', "s"}, {U'Ţ', "T"},
+    {U'ţ', "t"}, {U'Ť', "T"}, {U'ť', "t"}, {U'Ŧ', "T"}, {U'ŧ', "t"}, {U'Ũ', "U"}, {U'ũ', "u"},
+    {U'Ū', "U"}, {U'ū', "u"}, {U'Ŭ', "U"}, {U'ŭ', "u"}, {U'Ů', "U"}, {U'ů', "u"}, {U'Ű', "U"},
+    {U'ű', "u"}, {U'Ų', "U"}, {U'ų', "u"}, {U'Ŵ', "W"}, {U'ŵ', "w"}, {U'Ŷ', "Y"}, {U'ŷ', "y"},
+    {U'Ÿ', "Y"}, {U'Ź', "Z"}, {U'ź', "z"}, {U'Ż', "Z"}, {U'ż', "z"}, {U'Ž', "Z"}, {U'ž', "z"},
+    {U'ſ', "s"},
+    // Marks standing alone, spaces, dashes, quotes and other punctuation.
+    {U'\u0300', U'\u036F', ""}, {U'\u2000', U'\u200A', " "}, {U'\u200B', U'\u200D', ""},
+    {U'\u2010', U'\u2015', "-"}, {U'‘', U'‛', "'"}, {U'“', "«"}, {U'”', "»"}, {U'„', U'‟', "«"},
+    {U'…', "..."}, {U'\u202F', " "}, {U'′', "'"}, {U'‹', "<"}, {U'›', ">"}, {U'\u205F', " "},
+    {U'\u2060', ""}, {U'€', "EUR"}, {U'™', "TM"}, {U'\u2212', "-"}, {U'\u3000', " "}, {U'\uFEFF', ""},
+};
+
 }  // namespace
 
 char32_t cp437_glyph(std::uint8_t byte) { return glyphs[byte]; }
@@ -92,11 +142,36 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+std::optional<Text> cp437_nearest(char32_t code_point) {
+    if (code_point < 128) return Text(1, static_cast<char>(code_point));
+    for (const Nearest& entry : nearest_forms) {
+        if (code_point < entry.first) break;
+        if (code_point > entry.last) continue;
+        std::string_view utf8 = entry.form;
+        Text form;
+        for (std::size_t pos = 0; pos < utf8.size();) form += static_cast<char>(*cp437_byte(next_utf8(utf8, pos)));
+        return form;
+    }
+    std::optional<std::uint8_t> byte = cp437_byte(code_point);
+    if (!byte) return std::nullopt;
+    return Text(1, static_cast<char>(*byte));
+}
+
+std::optional<Text> cp437_nearest_text(std::string_view utf8) {
+    Text out;
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        std::optional<Text> form = cp437_nearest(next_utf8(utf8, pos));
+        if (!form) return std::nullopt;
+        out += *form;
+    }
+    return out;
+}
+
 Text cp437(std::string_view utf8) {
     Text out;
     for (std::size_t pos = 0; pos < utf8.size();) {
-        std::optional<std::uint8_t> byte = cp437_byte(next_utf8(utf8, pos));
-        out += static_cast<char>(byte ? *byte : '?');
+        std::optional<Text> form = cp437_nearest(next_utf8(utf8, pos));
+        out += form ? *form : Text("?");
     }
     return out;
 }
@@ -106,33 +181,6 @@ std::string cp437_to_utf8(std::string_view text) {
     for (char c : text) {
         auto byte = static_cast<std::uint8_t>(c);
         append_utf8(out, byte < 128 ? byte : cp437_glyph(byte));
-    }
-    return out;
-}
-
-// provisional: replaced by the full table
-std::optional<Text> cp437_nearest(char32_t code_point) {
-    struct Bare {
-        char32_t marked;
-        char bare;
-    };
-    static constexpr Bare bare_letters[] = {
-        {U'ã', 'a'}, {U'õ', 'o'}, {U'Ã', 'A'}, {U'Õ', 'O'}, {U'Á', 'A'}, {U'Í', 'I'},
-        {U'Ó', 'O'}, {U'Ú', 'U'}, {U'Â', 'A'}, {U'Ê', 'E'}, {U'Ô', 'O'}, {U'À', 'A'},
-    };
-    for (const Bare& letter : bare_letters)
-        if (letter.marked == code_point) return Text(1, letter.bare);
-    if (auto byte = cp437_byte(code_point)) return Text(1, static_cast<char>(*byte));
-    return std::nullopt;
-}
-
-// provisional: replaced by the full table
-std::optional<Text> cp437_nearest_text(std::string_view utf8) {
-    Text out;
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        auto form = cp437_nearest(next_utf8(utf8, pos));
-        if (!form) return std::nullopt;
-        out += *form;
     }
     return out;
 }

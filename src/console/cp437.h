@@ -18,8 +18,17 @@ char32_t cp437_glyph(std::uint8_t byte);
 // are their own byte, so control characters pass through unchanged.
 std::optional<std::uint8_t> cp437_byte(char32_t code_point);
 
-// A UTF-8 literal of the source turned into code page 437 ("Página = ").
-// Characters with no code page 437 form become "?".
+// The code page 437 form of a typed character: its own byte where code page 437 has
+// it, else the nearest form a Portuguese reader would write ("ã" -> "a", "—" -> "-",
+// "…" -> "..."); nothing when there is none (an emoji, say). A no-break space is a
+// blank, and a mark that stands alone after its letter (U+0301) or a character that
+// shows nothing (U+200B) has the empty form.
+std::optional<Text> cp437_nearest(char32_t code_point);
+// A whole UTF-8 text so converted; nothing if any of its characters has no form.
+std::optional<Text> cp437_nearest_text(std::string_view utf8);
+
+// A UTF-8 literal of the source turned into code page 437 ("Página = "), each
+// character in its nearest form; one with none becomes "?".
 Text cp437(std::string_view utf8);
 
 // Code page 437 bytes as UTF-8, with bytes below 128 passed through as ASCII
@@ -32,12 +41,5 @@ char32_t next_utf8(std::string_view text, std::size_t& pos);
 
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t code_point);
-
-// The code page 437 form of a typed character: its own byte where code page 437 has
-// it, else the nearest form a Portuguese reader would write ("ã" -> "a", "—" -> "-",
-// "…" -> "..."); nothing when there is none (an emoji, say).
-std::optional<Text> cp437_nearest(char32_t code_point);
-// A whole UTF-8 text so converted; nothing if any of its characters has no form.
-std::optional<Text> cp437_nearest_text(std::string_view utf8);
 
 }  // namespace kelu

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/keys.h"
 #include "console/screen.h"
 
 namespace kelu {
@@ -16,7 +17,7 @@ using Millis = std::chrono::milliseconds;
 
 // What arrived while the console waited.
 struct Arrivals {
-    std::vector<Text> keys;  // one text a key: one character, or 0 and the PC scan code
+    KeyTexts keys;           // one text a key: one character, or 0 and the PC scan code
     bool pressed = false;    // any key press, Shift, Ctrl or Alt alone included
     bool break_pressed = false;  // Ctrl+Break (Ctrl+C on a terminal) was pressed
     bool fd_ready = false;   // the watched descriptor became readable

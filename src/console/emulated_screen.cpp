@@ -44,6 +44,19 @@ std::string sgr(const Cell& cell) {
 
 void append_glyph(std::string& out, std::uint8_t ch) { append_utf8(out, ch == 0 ? U' ' : cp437_glyph(ch)); }
 
+// What a cell of the command's output holds: the byte of its glyph, or the first
+// character of its nearest form ("não" reads "nao"), so that a text reads whole.
+std::uint8_t cell_byte(char32_t glyph) {
+    if (glyph == 0) return ' ';
+    if (std::optional<std::uint8_t> byte = cp437_byte(glyph)) return *byte;
+    std::optional<Text> form = cp437_nearest(glyph);
+    if (!form) return '?';
+    return form->empty() ? ' ' : static_cast<std::uint8_t>((*form)[0]);
+}
+
+// The keys that Alt goes with, as a terminal sends them.
+constexpr std::string_view alt_keys = "abcdefghijklmnopqrstuvwxyz1234567890-=[];'`\\,./";
+
 struct ExtendedKey {
     unsigned char scan;
     VTermKey key;
@@ -155,8 +168,7 @@ Cell EmulatedScreen::model_cell(int row, int column) const {
     if (vcell.attrs.reverse) std::swap(fg, bg);
 
     Cell cell;
-    char32_t glyph = vcell.chars[0];
-    cell.ch = glyph == 0 ? ' ' : cp437_byte(glyph).value_or('?');
+    cell.ch = cell_byte(vcell.chars[0]);
     cell.fg = static_cast<std::uint8_t>(fg);
     cell.bg = static_cast<std::uint8_t>(bg % 8);
     cell.blink = vcell.attrs.blink || (VTERM_COLOR_IS_DEFAULT_FG(&vcell.fg) && model_.foreground() >= 16);
@@ -187,9 +199,9 @@ void EmulatedScreen::key(const Text& key) {
                 vterm_keyboard_key(vt_, extended.key, extended.modifier);
                 return;
             }
-        for (char letter = 'a'; letter <= 'z'; ++letter)
-            if (keys::alt(letter) == key) {
-                vterm_keyboard_unichar(vt_, static_cast<std::uint32_t>(letter), VTERM_MOD_ALT);
+        for (char c : alt_keys)
+            if (keys::alt(c) == key) {
+                vterm_keyboard_unichar(vt_, static_cast<std::uint32_t>(c), VTERM_MOD_ALT);
                 return;
             }
         return;  // a key with no terminal form

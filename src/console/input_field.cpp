@@ -4,6 +4,7 @@
 
 #include "console/keys.h"
 #include "console/secret.h"
+#include "console/wiping_allocator.h"
 
 namespace kelu {
 
@@ -30,6 +31,8 @@ InputField::~InputField() {
 
 Text InputField::release() {
     Text answer(text_.begin(), text_.end());
+    text_.resize(text_.capacity());
+    wipe_memory(text_.data(), text_.size());
     text_.clear();
     cursor_ = 0;
     return answer;

@@ -28,7 +28,7 @@ public:
     const Text& text() const { return text_; }
     std::size_t cursor() const { return cursor_; }
     bool insert() const { return insert_; }
-    // Gives the text away; the field is empty afterwards.
+    // Gives the text away; the field is empty and wiped afterwards.
     Text release();
 
 private:

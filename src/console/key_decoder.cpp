@@ -69,15 +69,23 @@ Text key_code_text(std::uint32_t code) {
     return unknown_key;
 }
 
-Text character_text(std::uint32_t c) {
-    if (c == 0) return keys::extended(3);  // Ctrl+2 (Ctrl+@) on the PC
-    if (c == 127) return keys::backspace;   // the Backspace key of most terminals
-    if (c < 128) return Text(1, static_cast<char>(c));
-    std::optional<std::uint8_t> byte = cp437_byte(c);
-    return byte ? Text(1, static_cast<char>(*byte)) : unknown_key;
+// The keys of a character: one, or one for each character of its nearest form.
+void add_character(KeyTexts& keys, std::uint32_t c) {
+    if (c == 0) return keys.push_back(keys::extended(3));  // Ctrl+2 (Ctrl+@) on the PC
+    if (c == 127) return keys.push_back(keys::backspace);   // the Backspace key of most terminals
+    std::optional<Text> form = cp437_nearest(c);
+    if (!form) return keys.push_back(unknown_key);
+    for (char ch : *form) keys.push_back(Text(1, ch));
 }
 
-bool is_letter(std::uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+// What Alt with a character is: the PC's key for it, or for a character that no PC key
+// gives, a key without a character all the same.
+bool alt_takes(std::uint32_t c) { return c > ' ' && c != 127 && c < 0x110000 && (c < 128 || c >= 0xA0); }
+
+Text alt_key(std::uint32_t c) {
+    Text key = c < 128 ? keys::alt(static_cast<char>(c)) : Text{};
+    return key.empty() ? unknown_key : key;
+}
 
 // The modifier of a terminal key sequence's second parameter (2 Shift, 3 Alt, 5 Ctrl,
 // sums of those plus one); the PC has one code per key for the strongest of them.
@@ -117,6 +125,8 @@ Text tilde_key(int number, Mod mod) {
     case 11: case 12: case 13: case 14: case 15: return pc_key(f1 + number - 11, mod);
     case 17: case 18: case 19: case 20: case 21: return pc_key(f1 + number - 12, mod);
     case 23: case 24: return pc_key(f1 + number - 13, mod);
+    case 200: return keys::paste_start;
+    case 201: return keys::paste_end;
     default: return unknown_key;
     }
 }
@@ -131,15 +141,15 @@ std::optional<Text> keypad_key(std::uint32_t final_char) {
 
 class Reader {
 public:
-    explicit Reader(const std::vector<TerminalInput>& input) : input_(input) {}
+    explicit Reader(std::span<const TerminalInput> input) : input_(input) {}
 
-    std::vector<Text> keys() {
-        std::vector<Text> keys;
+    KeyTexts keys() {
+        KeyTexts keys;
         while (pos_ < input_.size()) {
             const TerminalInput& in = input_[pos_++];
             if (in.key_code) keys.push_back(key_code_text(in.value));
             else if (in.value == 27) keys.push_back(after_escape());
-            else keys.push_back(character_text(in.value));
+            else add_character(keys, in.value);
         }
         return keys;
     }
@@ -160,9 +170,9 @@ private:
             if (std::optional<Text> key = sequence(*next == '[')) return *key;
             pos_ = start;
         }
-        if (is_letter(*next)) {
+        if (alt_takes(*next)) {
             ++pos_;
-            return keys::alt(static_cast<char>(*next));
+            return alt_key(*next);
         }
         return keys::esc;
     }
@@ -205,12 +215,24 @@ private:
         return unknown_key;
     }
 
-    const std::vector<TerminalInput>& input_;
+    std::span<const TerminalInput> input_;
     std::size_t pos_ = 0;
 };
 
 }  // namespace
 
-std::vector<Text> decode_keys(const std::vector<TerminalInput>& input) { return Reader(input).keys(); }
+KeyTexts decode_keys(std::span<const TerminalInput> input) { return Reader(input).keys(); }
+
+bool ends_inside_sequence(std::span<const TerminalInput> input) {
+    std::size_t start = input.size();
+    while (start > 0 && !input[start - 1].key_code && input[start - 1].value != 27) --start;
+    if (start == 0 || input[start - 1].key_code) return false;
+    std::span<const TerminalInput> after = input.subspan(start);
+    if (after.empty()) return false;  // an Esc alone: ncurses waited for more already
+    if (after[0].value != '[') return false;
+    for (const TerminalInput& in : after.subspan(1))
+        if (!((in.value >= '0' && in.value <= '9') || in.value == ';')) return false;
+    return true;
+}
 
 }  // namespace kelu

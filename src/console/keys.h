@@ -1,7 +1,10 @@
 // Key texts as poll_key gives them: one character, or the byte 0 and the PC scan code.
 #pragma once
 
+#include <vector>
+
 #include "console/cp437.h"
+#include "console/wiping_allocator.h"
 
 namespace kelu::keys {
 
@@ -40,7 +43,21 @@ inline const Text page_down = extended(scan_page_down);
 inline const Text ins = extended(scan_ins);
 inline const Text del = extended(scan_del);
 
-// Alt with a letter: the scan code of the letter's key (Alt+A is 0 and 30).
-Text alt(char letter);
+// Alt with a letter, a digit or a sign: the scan code of its key on the PC (Alt+A is
+// 0 and 30, Alt+1 is 0 and 120, Alt+/ is 0 and 53); a shifted sign is its key's (Alt+?
+// is Alt+/). Empty for a character that no key of the PC gives.
+Text alt(char key);
+
+// Not keys: where a paste begins and ends, as a terminal with bracketed paste tells.
+// They come in order with the keys, and the console takes them out.
+inline const Text paste_start = extended(0xFE);
+inline const Text paste_end = extended(0xFF);
+
+}  // namespace kelu::keys
+
+namespace kelu {
+
+// Keys as they arrive, in memory that is wiped when it is given back.
+using KeyTexts = std::vector<Text, WipingAllocator<Text>>;
 
 }  // namespace kelu::keys

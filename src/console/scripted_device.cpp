@@ -2,6 +2,8 @@
 
 #include <poll.h>
 
+#include "console/keys.h"
+
 namespace kelu {
 
 namespace {
@@ -16,6 +18,12 @@ void ScriptedDevice::type(const Text& keys) {
 }
 
 void ScriptedDevice::press(const Text& key) { events_.push_back({Delivery::prompt, Kind::key, key}); }
+
+void ScriptedDevice::paste(const Text& keys) {
+    press(keys::paste_start);
+    type(keys);
+    press(keys::paste_end);
+}
 
 void ScriptedDevice::press_in_pause(const Text& key) { events_.push_back({Delivery::any_wait, Kind::key, key}); }
 

@@ -20,6 +20,8 @@ public:
     // running command.
     void type(const Text& keys);
     void press(const Text& key);
+    // Keys pasted at a prompt, between the marks of a bracketed paste.
+    void paste(const Text& keys);
     // A key pressed while the program pauses: it ends the next wait of any kind.
     void press_in_pause(const Text& key);
     // Shift pressed alone during the next wait: ends it, leaves no key.

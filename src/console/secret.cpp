@@ -21,6 +21,10 @@ void Secret::assign(std::string_view text) {
     std::memcpy(data_, text.data(), size_);
 }
 
+bool Secret::operator==(const Secret& other) const {
+    return size_ == other.size_ && sodium_memcmp(data_, other.data_, size_) == 0;
+}
+
 Secret& Secret::operator=(Text&& text) {
     assign(text);
     wipe(text);

@@ -23,6 +23,7 @@ public:
     void assign(std::string_view text);
 
     std::string_view view() const { return {data_, size_}; }
+    bool operator==(const Secret& other) const;
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 

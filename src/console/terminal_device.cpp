@@ -19,6 +19,7 @@
 #include "console/terminal_look.h"
 #include "console/terminal_signals.h"
 #include "console/terminfo_strings.h"
+#include "console/wiping_allocator.h"
 
 namespace kelu {
 
@@ -27,11 +28,23 @@ namespace {
 constexpr int escape_delay_ms = 25;
 constexpr const char* small_terminal_notice = "KELU precisa de um terminal de 80 x 25; aumente a janela.";
 
-// The screen that is open, for the exit hook.
+// The screen that is open and its terminal, for the exit hook.
 SCREEN* open_screen = nullptr;
+int open_fd = -1;
+
+// Bracketed paste (xterm's private mode 2004) marks where a paste begins and ends. A
+// terminal whose cursor addressing is ECMA-48's ignores a private mode it lacks, so
+// those are all asked; others are sent nothing.
+std::string bracketed_paste(bool on) {
+    if (terminfo("cup", 0, 0).rfind("\x1b[", 0) != 0) return {};
+    return on ? "\x1b[?2004h" : "\x1b[?2004l";
+}
 
 void end_open_screen() {
-    if (open_screen) endwin();
+    if (open_screen) {
+        write_all(open_fd, bracketed_paste(false));
+        endwin();
+    }
     open_screen = nullptr;
 }
 
@@ -65,6 +78,8 @@ public:
         }
         curs_set(1);
         open_screen = screen_;
+        open_fd = fd_;
+        write_all(fd_, bracketed_paste(true));
     }
 
     ~TerminalDevice() override {
@@ -156,7 +171,7 @@ public:
         // The terminal is back on the screen it showed before the program (or never
         // left it); the last screen of the program is written there again so that it
         // stays visible, with the cursor where the program left it.
-        if (!gone_) write_all(fd_, replay());
+        if (!gone_) write_all(fd_, replay() + bracketed_paste(false));
     }
 
 private:
@@ -173,16 +188,32 @@ private:
 
     void read_keys(Arrivals& arrivals) {
         if (gone_ || finished_) return;
-        std::vector<TerminalInput> input;
+        std::vector<TerminalInput, WipingAllocator<TerminalInput>> input;
         wint_t ch;
-        for (int got; (got = get_wch(&ch)) != ERR;) {
-            if (got == KEY_CODE_YES && ch == KEY_RESIZE) continue;
-            input.push_back({got == KEY_CODE_YES, static_cast<std::uint32_t>(ch)});
-        }
+        do {
+            for (int got; (got = get_wch(&ch)) != ERR;) {
+                if (got == KEY_CODE_YES && ch == KEY_RESIZE) continue;
+                input.push_back({got == KEY_CODE_YES, static_cast<std::uint32_t>(ch)});
+            }
+            // A key sequence that the read cut off (the end mark of a long paste) is
+            // waited for as long as an Esc is.
+        } while (ends_inside_sequence(input) && input_within(escape_delay_ms));
+        ch = 0;
+        if (input.empty()) return;
+        KeyTexts keys = decode_keys(input);
         // Keys pressed while the screen is too small were typed blind: they are dropped.
-        if (input.empty() || notice_) return;
+        // The marks of a paste still pass, so that the program knows where a paste ends.
+        if (notice_) {
+            std::erase_if(keys, [](const Text& key) { return key != keys::paste_start && key != keys::paste_end; });
+            if (keys.empty()) return;
+        }
         arrivals.pressed = true;
-        for (Text& key : decode_keys(input)) arrivals.keys.push_back(std::move(key));
+        for (Text& key : keys) arrivals.keys.push_back(std::move(key));
+    }
+
+    bool input_within(int milliseconds) const {
+        pollfd fd{fd_, POLLIN, 0};
+        return wait_ready({&fd, 1}, Millis(milliseconds)) == Woken::ready;
     }
 
     bool fits() const { return LINES >= Screen::rows && COLS >= Screen::columns; }
@@ -282,7 +313,7 @@ private:
 
 // What undoes the screen's settings on a crash: the normal screen, cursor and keypad.
 std::string crash_restore_bytes() {
-    return terminfo("sgr0") + terminfo("cnorm") + terminfo("rmkx") + terminfo("rmcup");
+    return terminfo("sgr0") + terminfo("cnorm") + terminfo("rmkx") + bracketed_paste(false) + terminfo("rmcup");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The command behind "N": the user names a new document and types it line by line;
 // each line goes to the file at once. An end mark or the line limit ends the entry,
-// and the file is sealed under a password typed without being shown.
+// and the file is sealed under a password typed twice without being shown.
 #include "writing/new_document.h"
 
 #include "console/cp437.h"
@@ -15,6 +15,20 @@ bool is_end_mark(const Text& line) { return line == "*PH*" || line == "*ph*" || 
 
 // page_count reaches this when line_count reaches 480, so a document holds at most 479 lines.
 constexpr long page_limit = 24;
+
+// The password is only what is typed after its prompt shows: keys typed ahead, and the
+// rest of a paste under way (the lines past the limit), are dropped. Nothing of it shows.
+Text read_password(Console& console, const Text& prompt) {
+    console.write_text(prompt);
+    console.drop_typed_ahead();
+    return console.read_line(Text{}, true);
+}
+
+// Blanks a row of the text window in the current colours.
+void clear_row(Console& console, int row) {
+    console.move_cursor(row, 1);
+    console.write_text(console.blanks(80));
+}
 
 }  // namespace
 
@@ -83,22 +97,41 @@ void new_document(Console& console, ProgramState& state) {
     console.write_line(Text{});
     step(22);
     console.close_file(1);
-    step(23);
-    state.password = console.read_line(cp437("Digite a senha: "), true);
-    step(24);
-    console.seal_document(state.new_name, state.password);
-    step(25);
-    console.write_line(Text{});
-    console.write_line(Text{});
-    step(26);
-    console.write_line(cp437("                 Pressione qualquer tecla para voltar ao KELU"));
-    step(27);
-    state.line_count = 0;
+
+    // The password is asked twice, until the two entries are equal.
+    for (;;) {
+        step(23);
+        state.password = read_password(console, cp437("Digite a senha: "));
+        step(24);
+        Secret confirmation;
+        confirmation = read_password(console, cp437("Confirme a senha: "));
+        step(25);
+        if (confirmation == state.password) break;
+        step(26);
+        console.beep();
+        console.move_cursor(7, 1);
+        console.write_text(cp437("As senhas diferem; digite de novo."));
+        step(27);
+        clear_row(console, 5);
+        clear_row(console, 6);
+        console.move_cursor(5, 1);
+    }
     step(28);
-    console.reset_text_window();
+    clear_row(console, 7);
+    console.move_cursor(7, 1);
     step(29);
-    console.pause(0);
+    console.seal_document(state.new_name, state.password);
     step(30);
+    console.write_line(Text{});
+    step(31);
+    console.write_line(cp437("                 Pressione qualquer tecla para voltar ao KELU"));
+    step(32);
+    state.line_count = 0;
+    step(33);
+    console.reset_text_window();
+    step(34);
+    console.pause(0);
+    step(35);
 }
 
 }  // namespace kelu

@@ -49,7 +49,7 @@ std::optional<int> press_until_exit(TmuxSession& kelu, const std::string& key) {
     return kelu.status();
 }
 
-TEST(RealTerminal, MainScreenShowsTheFrameAndIgnoresI) {
+TEST(RealTerminal, MainScreenShowsTheFrameAndIgnoresIAndAltWithCommandKeys) {
     TmuxSession kelu;
     ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
 
@@ -69,7 +69,7 @@ TEST(RealTerminal, MainScreenShowsTheFrameAndIgnoresI) {
     expect_background(pane, 2, 1, 34, 1);
     EXPECT_EQ(kelu.cursor(), std::make_pair(1, 1));
 
-    kelu.send_keys({"i", "I"});
+    kelu.send_keys({"i", "I", "M-/", "M-?", "M-n", "M-a", "M-r"});
     std::this_thread::sleep_for(500ms);
     auto after = kelu.cells();
     for (int row = 0; row < 25; ++row)

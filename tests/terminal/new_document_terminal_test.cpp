@@ -34,8 +34,12 @@ TEST(RealTerminal, NewDocumentIsSealedAndDeciphersToItsLines) {
     ASSERT_TRUE(kelu.wait_for_text(5, "Digite a senha:")) << kelu.row(5);
     kelu.send_keys({"-l", "senha 1"});
     kelu.send_keys({"Enter"});
+    ASSERT_TRUE(kelu.wait_for_text(6, "Confirme a senha:")) << kelu.row(6);
+    kelu.send_keys({"-l", "senha 1"});
+    kelu.send_keys({"Enter"});
     ASSERT_TRUE(kelu.wait_for_text(8, "                 Pressione qualquer tecla para voltar ao KELU")) << kelu.row(8);
     EXPECT_EQ(kelu.row(5), "Digite a senha:");
+    EXPECT_EQ(kelu.row(6), "Confirme a senha:");
 
     // Sealed: no line shows in the file, no temporary is left.
     std::string sealed = kelu.file("tres.dir");

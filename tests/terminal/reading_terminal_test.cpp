@@ -61,6 +61,8 @@ TEST(RealTerminal, DocumentOpensWithItsPasswordAndNotWithAnother) {
     kelu.send_keys({"primeira, linha", "Enter", "*PH*", "Enter"});
     ASSERT_TRUE(kelu.wait_for_text(5, "Digite a senha:"));
     kelu.send_keys({"pw", "Enter"});
+    ASSERT_TRUE(kelu.wait_for_text(6, "Confirme a senha:"));
+    kelu.send_keys({"pw", "Enter"});
     ASSERT_TRUE(kelu.wait_until([&] {
         for (int row = 5; row <= 25; ++row)
             if (kelu.row(row).find("Pressione qualquer tecla para voltar ao KELU") != std::string::npos) return true;

@@ -136,6 +136,11 @@ void TmuxSession::send_keys(const std::vector<std::string>& names) {
 
 void TmuxSession::type_text(const std::string& text) { tmux({"send-keys", "-t", "kelu", "-l", text}); }
 
+void TmuxSession::paste(const std::string& text) {
+    tmux({"set-buffer", "-b", "kelu-paste", "--", text});
+    tmux({"paste-buffer", "-p", "-d", "-b", "kelu-paste", "-t", "kelu"});
+}
+
 void TmuxSession::resize(int columns, int rows) {
     tmux({"resize-window", "-t", "kelu", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }

@@ -53,6 +53,9 @@ public:
     void send_keys(const std::vector<std::string>& names);
     // Text typed as it stands, character by character (no key names).
     void type_text(const std::string& text);
+    // Text pasted as a terminal pastes it: each line end a CR, and between the marks
+    // of a bracketed paste when kelu asked for them.
+    void paste(const std::string& text);
     void resize(int columns, int rows);
 
     // The pane: 25 rows of 80 cells.

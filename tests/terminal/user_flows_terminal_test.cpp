@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "console/cp437.h"
 #include "tmux_session.h"
@@ -42,6 +43,7 @@ const std::set<std::string> harness_files = {"tmux.conf",   "tmux.out",   "tmux.
 const std::pair<std::string, char> cp437_letters[] = {
     {"á", '\xA0'}, {"é", '\x82'}, {"í", '\xA1'}, {"ó", '\xA2'}, {"ú", '\xA3'}, {"â", '\x83'}, {"ê", '\x88'},
     {"ô", '\x93'}, {"à", '\x85'}, {"ç", '\x87'}, {"Ç", '\x80'}, {"É", '\x90'}, {"ü", '\x81'},
+    {"«", '\xAE'}, {"»", '\xAF'},
 };
 
 // UTF-8 as typed to code page 437 as stored; a letter not in the table fails the test.
@@ -280,6 +282,9 @@ SessionSetup every_cell_drawn(SessionSetup setup = {}) {
 
 // ---- steps shared by the flows -------------------------------------------------------
 
+const std::string passwords_differ = "As senhas diferem; digite de novo.";
+const std::string last_message = "                 Pressione qualquer tecla para voltar ao KELU";
+
 // "A" from the main screen, the name and the password, up to the moment D has run.
 void open_with_password(TmuxSession& kelu, const std::string& name, const std::string& password) {
     kelu.send_keys({"a"});
@@ -380,11 +385,21 @@ TEST(UserFlows, WriteADocumentThenOpenItPageByPageAndReturn) {
     EXPECT_EQ(kelu.cursor(), std::make_pair(5, 17));
     kelu.type_text(password);
     kelu.send_keys({"Enter"});
-    const std::string last_message = "                 Pressione qualquer tecla para voltar ao KELU";
-    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 8, last_message); })) << kelu.row(8);
+
+    // The confirmation on row 6, hidden the same way.
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 6, "Confirme a senha:"); })) << kelu.row(6);
     pane = kelu.cells();
     EXPECT_EQ(row_text(pane, 5), "Digite a senha:");  // nothing of the password showed
-    expect_empty_rows(pane, 6, 7);
+    expect_text(pane, 6, 1, "Confirme a senha: ", "15 on 1");
+    expect_empty_rows(pane, 7, 25);
+    EXPECT_EQ(kelu.cursor(), std::make_pair(6, 19));
+    kelu.type_text(password);
+    kelu.send_keys({"Enter"});
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 8, last_message); })) << kelu.row(8);
+    pane = kelu.cells();
+    EXPECT_EQ(row_text(pane, 5), "Digite a senha:");
+    EXPECT_EQ(row_text(pane, 6), "Confirme a senha:");
+    expect_empty_rows(pane, 7, 7);
     expect_text(pane, 8, 18, "Pressione qualquer tecla para voltar ao KELU", "15 on 1");
     expect_title(pane, name);
 
@@ -461,6 +476,124 @@ TEST(UserFlows, WriteADocumentThenOpenItPageByPageAndReturn) {
 
     leave(kelu, "r");
     EXPECT_EQ(kelu.file(name + ".dir"), second_seal);
+}
+
+// "n", the name, a blank for each of the two notices: the writing frame waits for line 1.
+void start_writing(TmuxSession& kelu, const std::string& name) {
+    kelu.send_keys({"n"});
+    ASSERT_TRUE(kelu.wait_for_text(10, "Digite o nome do arquivo")) << kelu.row(10);
+    kelu.type_text(name);
+    kelu.send_keys({"Enter"});
+    ASSERT_TRUE(kelu.wait_for_text(11, " OBS :")) << kelu.row(11);
+    kelu.send_keys({"Space"});
+    ASSERT_TRUE(kelu.wait_for_text(13, "Para terminar o documento")) << kelu.row(13);
+    kelu.send_keys({"Space"});
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(13).empty() && kelu.cursor() == std::make_pair(4, 1); }));
+}
+
+TEST(UserFlows, AConfirmationThatDiffersIsAskedForAgainAndNothingIsSealedMeanwhile) {
+    const std::string name = "carta";
+    TmuxSession kelu(every_cell_drawn());
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+    start_writing(kelu, name);
+    kelu.type_text("uma linha só");
+    kelu.send_keys({"Enter"});
+    kelu.type_text("*PH*");
+    kelu.send_keys({"Enter"});
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 5, "Digite a senha:"); })) << kelu.row(5);
+    kelu.type_text("primeira");
+    kelu.send_keys({"Enter"});
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 6, "Confirme a senha:"); })) << kelu.row(6);
+    EXPECT_EQ(kelu.cursor(), std::make_pair(6, 19));
+    kelu.type_text("segunda");
+    kelu.send_keys({"Enter"});
+
+    // The notice on row 7, both prompts asked again from row 5; the document still plain.
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 7, passwords_differ); })) << kelu.row(7);
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.cursor() == std::make_pair(5, 17); }));
+    auto pane = kelu.cells();
+    expect_title(pane, name);
+    expect_empty_rows(pane, 3, 4);
+    expect_text(pane, 5, 1, "Digite a senha: ", "15 on 1");
+    expect_empty_rows(pane, 6, 6);
+    expect_text(pane, 7, 1, passwords_differ, "15 on 1");
+    expect_empty_rows(pane, 8, 25);
+    for (int row = 3; row <= 25; ++row) expect_background(pane, row, 1, 80, 1);
+    EXPECT_EQ(kelu.file(name + ".dir"), plain_form({"uma linha só"}));
+
+    // The notice stays while the new pair is typed.
+    kelu.type_text("certa");
+    kelu.send_keys({"Enter"});
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 6, "Confirme a senha:"); })) << kelu.row(6);
+    pane = kelu.cells();
+    expect_text(pane, 7, 1, passwords_differ, "15 on 1");
+    EXPECT_EQ(kelu.cursor(), std::make_pair(6, 19));
+    kelu.type_text("certa");
+    kelu.send_keys({"Enter"});
+
+    // Sealed under the equal pair, the notice row cleared, the last message on row 8.
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 8, last_message); })) << kelu.row(8);
+    pane = kelu.cells();
+    EXPECT_EQ(row_text(pane, 5), "Digite a senha:");
+    EXPECT_EQ(row_text(pane, 6), "Confirme a senha:");
+    expect_empty_rows(pane, 7, 7);
+    expect_background(pane, 7, 1, 80, 1);
+    expect_text(pane, 8, 18, "Pressione qualquer tecla para voltar ao KELU", "15 on 1");
+    std::string sealed = kelu.file(name + ".dir");
+    EXPECT_TRUE(is_sealed(sealed));
+    EXPECT_EQ(deciphered(sealed, "certa"), plain_form({"uma linha só"}));
+    EXPECT_EQ(files_left(kelu), std::set<std::string>{name + ".dir"});
+    kelu.send_keys({"x"});
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+    leave(kelu, "r");
+}
+
+// 600 lines pasted into a new document: it takes 479, and the rest of the paste is
+// dropped, so that neither the password prompt nor the main screen gets any of it.
+TEST(UserFlows, APasteOf600LinesEndsTheDocumentAtTheLimitAndNoMore) {
+    const std::string name = "colado";
+    TmuxSession kelu(every_cell_drawn());
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+    start_writing(kelu, name);
+    std::string pasted;
+    std::vector<std::string> kept;
+    for (int i = 1; i <= 600; ++i) {
+        std::string line = "linha " + std::to_string(i) + " de uma nota";
+        pasted += line + "\n";
+        if (i <= 479) kept.push_back(line);
+    }
+    kelu.paste(pasted);
+
+    // The password prompt waits: the document is closed with its 479 lines.
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 5, "Digite a senha:"); })) << kelu.row(5);
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.file(name + ".dir") == plain_form(kept); }));
+    std::this_thread::sleep_for(500ms);  // time for anything left of the paste to act
+    auto pane = kelu.cells();
+    expect_text(pane, 5, 1, "Digite a senha: ", "15 on 1");
+    expect_empty_rows(pane, 3, 4);
+    expect_empty_rows(pane, 6, 25);
+    EXPECT_EQ(kelu.cursor(), std::make_pair(5, 17));
+
+    kelu.type_text("pw");
+    kelu.send_keys({"Enter"});
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 6, "Confirme a senha:"); })) << kelu.row(6);
+    kelu.type_text("pw");
+    kelu.send_keys({"Enter"});
+    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 8, last_message); })) << kelu.row(8);
+    EXPECT_EQ(deciphered(kelu.file(name + ".dir"), "pw"), plain_form(kept));
+
+    // The main screen waits for a command; no "n" of the paste started another document.
+    kelu.send_keys({"x"});
+    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+    std::this_thread::sleep_for(500ms);
+    expect_main_screen(kelu.cells(), 1);
+    EXPECT_EQ(files_left(kelu), std::set<std::string>{name + ".dir"});
+    leave(kelu, "r");
+
+    // Bracketed paste is off again: a paste after the end reaches the terminal bare.
+    kelu.paste("depois");
+    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(1).find("depois") != std::string::npos; })) << kelu.row(1);
+    EXPECT_EQ(kelu.row(1), "depois");
 }
 
 TEST(UserFlows, AWrongPasswordShowsOnlyTheNoticeAndLeavesTheDocumentAsItWas) {
