@@ -1,4 +1,4 @@
-// Picks the terminal device and runs the main screen on it.
+// Reads the run's settings, picks the terminal device and runs the main screen on it.
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -7,21 +7,24 @@
 #include "console/console.h"
 #include "console/key_cost.h"
 #include "console/process_guard.h"
+#include "console/settings.h"
 #include "console/terminal_device.h"
 #include "main_screen/main_loop.h"
 
 int main() {
     kelu::guard_process();
+    const kelu::Settings settings = kelu::settings_from_environment();
     // A key cost the installed program does not take ends it before anything is shown.
-    if (std::optional<std::string> refusal = kelu::key_cost_refusal()) {
+    if (std::optional<std::string> refusal =
+            kelu::key_cost_refusal(kelu::KeyCostSetting{settings.kdf_opslimit, settings.kdf_memlimit})) {
         std::fprintf(stderr, "%s\n", refusal->c_str());
         return 1;
     }
-    std::unique_ptr<kelu::Device> device = kelu::open_terminal_device();
+    std::unique_ptr<kelu::Device> device = kelu::open_terminal_device(settings.term);
     if (!device) return 1;
     int status;
     {
-        kelu::Console console(*device);
+        kelu::Console console(*device, settings);
         status = kelu::run_kelu(console);
     }
     device->finish();

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -14,42 +13,23 @@
 namespace kelu {
 namespace {
 
-// KELU_CIPHER_DIR as a test sets it, put back after.
-class CipherDirSetting {
-public:
-    CipherDirSetting() {
-        const char* saved = std::getenv("KELU_CIPHER_DIR");
-        if (saved) saved_ = saved;
-    }
-    ~CipherDirSetting() {
-        if (saved_) setenv("KELU_CIPHER_DIR", saved_->c_str(), 1);
-        else unsetenv("KELU_CIPHER_DIR");
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
-
 // A cipher command planted among the documents never receives the password: C and D
 // come only from the folder the setting names and the install's libexec folder.
 TEST(CommandSearch, CipherCommandsComeOnlyFromTheSettingOrTheInstall) {
     test::CurrentFolder folder;
-    CipherDirSetting setting;
     folder.write("C", "#!/bin/sh\nexit 0\n", 0755);
     folder.write("X", "#!/bin/sh\nexit 0\n", 0755);
-    unsetenv("KELU_CIPHER_DIR");
 
-    std::optional<FoundCommand> program = find_program("C");
+    std::optional<FoundCommand> program = find_program("C", "");
     ASSERT_TRUE(program);
     EXPECT_EQ(program->path, libexec_dir() + "/C");
     // Never from the documents folder, the data folder or PATH.
-    EXPECT_FALSE(find_program("X"));
-    EXPECT_FALSE(find_program("list.bat"));
-    EXPECT_FALSE(find_program("sh"));
-    EXPECT_FALSE(find_program("./C"));
+    EXPECT_FALSE(find_program("X", ""));
+    EXPECT_FALSE(find_program("list.bat", ""));
+    EXPECT_FALSE(find_program("sh", ""));
+    EXPECT_FALSE(find_program("./C", ""));
 
-    setenv("KELU_CIPHER_DIR", folder.path().c_str(), 1);
-    program = find_program("C");
+    program = find_program("C", folder.path());
     ASSERT_TRUE(program);
     EXPECT_EQ(program->path, folder.path() + "/C");
 }
@@ -77,7 +57,7 @@ TEST(CommandSearch, ListingFileAmongTheDocumentsOnlyWhenPrivate) {
         folder.write("list.bat", "echo planted\n", c.file_mode);
         chmod("list.bat", c.file_mode);
         chmod(folder.path().c_str(), c.folder_mode);
-        std::optional<FoundCommand> found = find_command("list.bat");
+        std::optional<FoundCommand> found = find_command("list.bat", default_search_path);
         ASSERT_TRUE(found);
         EXPECT_EQ(found->path, c.planted_runs ? std::string("./list.bat") : shipped);
     }
@@ -85,7 +65,7 @@ TEST(CommandSearch, ListingFileAmongTheDocumentsOnlyWhenPrivate) {
     // A link under the name is not the user's own file either.
     unlink("list.bat");
     ASSERT_EQ(symlink(shipped.c_str(), "list.bat"), 0);
-    EXPECT_EQ(find_command("list.bat")->path, shipped);
+    EXPECT_EQ(find_command("list.bat", default_search_path)->path, shipped);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "console/keys.h"
 #include "console/scripted_device.h"
 #include "support/screen_probe.h"
+#include "support/test_settings.h"
 
 namespace kelu {
 namespace {
@@ -31,10 +32,8 @@ protected:
         folder_ = pattern;
         previous_ = fs::current_path();
         fs::current_path(folder_);
-        unsetenv("COMSPEC");
     }
     void TearDown() override {
-        unsetenv("COMSPEC");
         fs::current_path(previous_);
         fs::remove_all(folder_);
     }
@@ -49,7 +48,7 @@ protected:
     fs::path folder_;
     fs::path previous_;
     ScriptedDevice device;
-    Console console{device};
+    Console console{device, test::test_settings()};
     const Screen& screen = console.screen();
 };
 
@@ -189,8 +188,8 @@ TEST_F(Command, CommandTextOf124RunsAnd125IsRefusedBeforeAnythingRuns) {
     EXPECT_FALSE(fs::exists(folder_ / "made"));
 
     script("prog", "touch made");
-    EXPECT_EQ(error_of([&] { console.run_command("prog", {Text(60, 'a'), Text(58, 'b')}); }), 0);  // 4+1+60+1+58
-    EXPECT_EQ(error_of([&] { console.run_command("prog", {Text(60, 'a'), Text(59, 'b')}); }), illegal_function_call);
+    EXPECT_EQ(error_of([&] { console.run_program("prog", {Text(60, 'a'), Text(58, 'b')}); }), 0);  // 4+1+60+1+58
+    EXPECT_EQ(error_of([&] { console.run_program("prog", {Text(60, 'a'), Text(59, 'b')}); }), illegal_function_call);
 }
 
 TEST_F(Command, UnknownCommandLeavesTheInterpretersMessageAndReturns) {
@@ -205,7 +204,7 @@ TEST_F(Command, UnknownCommandLeavesTheInterpretersMessageAndReturns) {
 
 TEST_F(Command, ProgramGetsEachArgumentUnchanged) {
     script("show", R"(echo "$#"; for a in "$@"; do echo "[$a]"; done)");
-    int status = console.run_command("show", {"a b", "", "c*;$HOME", cp437("çé")});
+    int status = console.run_program("show", {"a b", "", "c*;$HOME", cp437("çé")});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(row_trimmed(screen, 1), "4");
     EXPECT_EQ(row_trimmed(screen, 2), "[a b]");
@@ -217,7 +216,7 @@ TEST_F(Command, ProgramGetsEachArgumentUnchanged) {
 TEST_F(Command, ProgramInputGoesToItsStandardInputAndItsStatusComesBack) {
     script("secret", R"(read -r line; echo "<$line>"; exit 7)");
     std::string password = "hunter2\n";
-    EXPECT_EQ(console.run_command("secret", {}, &password), 7);
+    EXPECT_EQ(console.run_program("secret", {}, &password), 7);
     EXPECT_EQ(row_trimmed(screen, 1), "<hunter2>");  // a pipe: nothing echoed
 
     struct Case {
@@ -234,7 +233,7 @@ TEST_F(Command, ProgramInputGoesToItsStandardInputAndItsStatusComesBack) {
         SCOPED_TRACE(c.body);
         script("status", c.body);
         std::string input(c.input_size, 'i');
-        EXPECT_EQ(console.run_command("status", {}, &input), c.status);
+        EXPECT_EQ(console.run_program("status", {}, &input), c.status);
     }
 }
 
@@ -245,13 +244,13 @@ TEST_F(Command, CommandRunsToItsEndAfterABreak) {
     ASSERT_TRUE(device.break_requested());
     script("seal", R"(read -r line; sleep 0.2; echo "sealed $line"; exit 4)");
     std::string password = "pw\n";
-    EXPECT_EQ(console.run_command("seal", {}, &password), 4);
+    EXPECT_EQ(console.run_program("seal", {}, &password), 4);
     EXPECT_EQ(row_trimmed(screen, 1), "sealed pw");
 }
 
 TEST_F(Command, CurrentFolderComesFirstWhateverTheCase) {
     script("Prog", "echo from the folder");
-    console.run_command("PROG", {});
+    console.run_program("PROG", {});
     EXPECT_EQ(row_trimmed(screen, 1), "from the folder");
 
     file("LIST.BAT", "echo listing $1\n");  // a batch file needs no execute permission
@@ -265,19 +264,30 @@ TEST_F(Command, CurrentFolderComesFirstWhateverTheCase) {
 
 TEST_F(Command, ComspecNamesTheInterpreter) {
     script("myshell", R"(echo "shell:$1:$2")");
-    setenv("COMSPEC", (folder_ / "myshell").c_str(), 1);
-    console.run_command("hello there");
-    EXPECT_EQ(row_trimmed(screen, 1), "shell:-c:hello there");
+    Settings settings;
+    settings.comspec = (folder_ / "myshell").string();
+    Console shell_console(device, settings);
+    shell_console.run_command("hello there");
+    EXPECT_EQ(row_trimmed(shell_console.screen(), 1), "shell:-c:hello there");
 
-    setenv("COMSPEC", (folder_ / "no-such-shell").c_str(), 1);
-    EXPECT_EQ(error_of([&] { console.run_command("hello"); }), illegal_function_call);
+    settings.comspec = (folder_ / "no-such-shell").string();
+    Console missing_console(device, settings);
+    EXPECT_EQ(error_of([&] { missing_console.run_command("hello"); }), illegal_function_call);
     EXPECT_FALSE(device.in_command_mode());
+    // A bare name is looked for on the PATH the run was given.
+    fs::create_directory(folder_ / "bin");
+    fs::rename(folder_ / "myshell", folder_ / "bin" / "pathshell");
+    settings.comspec = "pathshell";
+    settings.path = (folder_ / "bin").string();
+    Console path_console(device, settings);
+    path_console.run_command("hi");
+    EXPECT_EQ(row_trimmed(path_console.screen(), 1), "shell:-c:hi");
 }
 
 TEST_F(Command, ProgramThatCannotStartIsAnIllegalFunctionCall) {
-    EXPECT_EQ(error_of([&] { console.run_command("kelu_no_such_program", {"x"}); }), illegal_function_call);
+    EXPECT_EQ(error_of([&] { console.run_program("kelu_no_such_program", {"x"}); }), illegal_function_call);
     file("broken", "\x7f" "ELF not really", fs::perms(0755));
-    EXPECT_EQ(error_of([&] { console.run_command("broken", {}); }), illegal_function_call);
+    EXPECT_EQ(error_of([&] { console.run_program("broken", {}); }), illegal_function_call);
 }
 
 }  // namespace

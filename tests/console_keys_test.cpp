@@ -148,12 +148,9 @@ TEST(TextOperations, RangesAreChecked) {
 }
 
 TEST(TextStore, CapacityComesFromTheSetting) {
-    setenv("KELU_STRING_SPACE", "4096", 1);
-    EXPECT_EQ(TextStore::capacity_from_environment(), 4096u);
-    setenv("KELU_STRING_SPACE", "nonsense", 1);
-    EXPECT_EQ(TextStore::capacity_from_environment(), TextStore::default_capacity);
-    unsetenv("KELU_STRING_SPACE");
-    EXPECT_EQ(TextStore::capacity_from_environment(), 16u << 20);
+    EXPECT_EQ(TextStore::capacity_from_setting("4096"), 4096u);
+    EXPECT_EQ(TextStore::capacity_from_setting("nonsense"), TextStore::default_capacity);
+    EXPECT_EQ(TextStore::capacity_from_setting(""), 16u << 20);
 }
 
 TEST(Cp437, LiteralsAndGlyphs) {

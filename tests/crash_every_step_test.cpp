@@ -22,6 +22,7 @@
 #include "main_screen/main_loop.h"
 #include "support/current_folder.h"
 #include "support/sealed_check.h"
+#include "support/test_settings.h"
 
 namespace kelu {
 namespace {
@@ -85,13 +86,14 @@ pid_t start_flow(const fs::path& folder, const std::string& kill_at, void (*scri
     if (chdir(folder.c_str()) != 0) _exit(100);
     setenv("KELU_FAULT_KILL_AT", kill_at.c_str(), 1);
     setenv("KELU_FAULT_COUNTER", (folder.string() + ".ops").c_str(), 1);
-    setenv("KELU_PRINTER", (folder.string() + ".printer").c_str(), 1);
     read_fault_setting();
     int status = 101;
     try {
         ScriptedDevice device;
         script(device);
-        Console console(device);
+        Settings settings = test::cheap_key_settings();
+        settings.printer = folder.string() + ".printer";
+        Console console(device, settings);
         status = run_kelu(console);
     } catch (const ScriptEnded&) {
         status = 0;

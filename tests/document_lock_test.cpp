@@ -15,6 +15,7 @@
 #include "support/current_folder.h"
 #include "support/expect_error.h"
 #include "support/reading_fixture.h"
+#include "support/test_settings.h"
 
 namespace kelu {
 namespace {
@@ -34,7 +35,7 @@ public:
             close(ready[0]);
             alarm(60);
             ScriptedDevice device;
-            Console console(device);
+            Console console(device, test::test_settings());
             char done = 1;
             try {
                 take_hold(console);
@@ -125,7 +126,7 @@ TEST_F(DocumentLock, AnotherRunIsRefusedAndChangesNothing) {
         const std::vector<std::string> d_calls = test::logged_calls("D");
 
         ScriptedDevice device;
-        Console console(device);
+        Console console(device, test::test_settings());
         EXPECT_EQ(error_of([&] { c.second(console); }), 70);
         EXPECT_EQ(folder.names(), names_before);
         EXPECT_EQ(folder.read("doc.dir"), document_before);
@@ -142,7 +143,7 @@ TEST_F(DocumentLock, OtherDocumentsOfTheFolderStayFree) {
     Holder holder([](Console& c) { open_document(c, "doc"); });
     ASSERT_TRUE(holder.held());
     ScriptedDevice device;
-    Console console(device);
+    Console console(device, test::test_settings());
     EXPECT_EQ(error_of([&] { open_document(console, "other"); }), 0);
     EXPECT_EQ(error_of([&] { write_document(console, "third.dir"); }), 0);
 }
@@ -158,14 +159,14 @@ TEST_F(DocumentLock, KillNineReleasesTheLock) {
         ASSERT_TRUE(holder.held());
         holder.kill_now();
         ScriptedDevice device;
-        Console console(device);
+        Console console(device, test::test_settings());
         EXPECT_EQ(error_of([&] { open_document(console, "DOC"); }), 0);
     }
 }
 
 TEST_F(DocumentLock, TheRunThatHoldsTheDocumentGoesOnAndLetsItGoAtTheSeal) {
     ScriptedDevice device;
-    Console console(device);
+    Console console(device, test::test_settings());
     open_document(console, "doc");
     console.open_for_reading("doc.dir", 2);
     console.close_file(2);

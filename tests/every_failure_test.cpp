@@ -14,6 +14,7 @@
 #include "support/current_folder.h"
 #include "support/reading_fixture.h"
 #include "support/screen_probe.h"
+#include "support/test_settings.h"
 
 namespace kelu {
 namespace {
@@ -48,7 +49,6 @@ TEST(EveryFailure, EndsThroughTheReportAndTheReseal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         test::CurrentFolder folder;
-        test::EnvSetting printer("KELU_PRINTER", folder.path() + "/printer.out");
         test::write_recording_command("C");
         test::write_recording_command("D");
         folder.write("doc.dir", "\"uma linha\"\r\n", 0600);
@@ -60,7 +60,9 @@ TEST(EveryFailure, EndsThroughTheReportAndTheReseal) {
         device.type("senha\r");
         int status = -1;
         {
-            Console console(device);
+            Settings settings = test::test_settings();
+            settings.printer = folder.path() + "/printer.out";
+            Console console(device, settings);
             try {
                 status = run_kelu(console);
             } catch (const ScriptEnded&) {

@@ -21,6 +21,7 @@
 #include "support/reading_fixture.h"
 #include "support/screen_probe.h"
 #include "support/sealed_check.h"
+#include "support/test_settings.h"
 
 namespace kelu {
 namespace {
@@ -112,7 +113,7 @@ protected:
     void seal(const std::string& name, const std::string& plain) {
         test::write_bytes(name + ".dir", plain);
         ScriptedDevice quiet;
-        Console console(quiet);
+        Console console(quiet, settings());
         Secret secret;
         secret.assign(password);
         console.seal_document(name, secret);
@@ -123,7 +124,7 @@ protected:
     // Runs the program until it ends or the script runs out; gives what it wrote plain
     // (the fatal report goes there too).
     std::string run(ScriptedDevice& device) {
-        Console console(device);
+        Console console(device, settings());
         try {
             run_kelu(console);
         } catch (const ScriptEnded&) {
@@ -151,6 +152,14 @@ protected:
                 << entry.path();
     }
 
+    // The real commands at their lowest cost (they read it from their environment, set
+    // below), the printer nowhere.
+    static Settings settings() {
+        Settings given = test::cheap_key_settings();
+        given.printer = "/dev/null";
+        return given;
+    }
+
     Holding holding(const std::string& name) const {
         return test::holding_of(name + ".dir", plain_of.at(name), password, work);
     }
@@ -159,7 +168,6 @@ protected:
     test::EnvSetting kdf_ops{"KELU_KDF_OPSLIMIT", "1"};
     test::EnvSetting kdf_memory{"KELU_KDF_MEMLIMIT", "8192"};
     std::string work;
-    test::EnvSetting printer{"KELU_PRINTER", "/dev/null"};
     ScriptedDevice device;
     std::map<std::string, std::string> sealed_before;
     std::map<std::string, std::string> plain_of;

@@ -275,9 +275,11 @@ TEST_F(InputTest, CtrlBreakWhileTypingEndsWithBreak) {
 }
 
 TEST_F(InputTest, AnswerMustFitTheTextStore) {
+    Settings settings;
+    settings.string_space = "16";
     for (bool hidden : {false, true}) {
         ScriptedDevice small_device;
-        Console small(small_device, 16);
+        Console small(small_device, settings);
         small_device.type("abcdefghijklm\r");
         try {
             small.read_line("", hidden);

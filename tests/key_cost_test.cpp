@@ -8,7 +8,6 @@
 #include <string>
 
 #include "console/key_cost.h"
-#include "support/reading_fixture.h"
 
 namespace kelu {
 namespace {
@@ -47,19 +46,18 @@ TEST(KeyCost, SettingsThatAreNotWholeNumbersAreRefusedAtTheStart) {
 }
 
 TEST(KeyCost, CostsBelowTheDefaultAreForTheTestBuildOnly) {
+#ifdef KELU_FAULT_HOOKS
+    EXPECT_FALSE(key_cost_refusal({"1", ""}));
+    EXPECT_FALSE(key_cost_refusal({"", "1"}));
+#else
     for (const char* name : {"KELU_KDF_OPSLIMIT", "KELU_KDF_MEMLIMIT"}) {
         SCOPED_TRACE(name);
-        test::EnvSetting low(name, "1");
-#ifdef KELU_FAULT_HOOKS
-        EXPECT_FALSE(key_cost_refusal());
-#else
         auto [status, said] = start_kelu_with(name, "1");
         EXPECT_EQ(status, 1);
         EXPECT_NE(said.find(name), std::string::npos) << said;
-#endif
     }
-    test::EnvSetting high("KELU_KDF_OPSLIMIT", "4");
-    EXPECT_FALSE(key_cost_refusal());
+#endif
+    EXPECT_FALSE(key_cost_refusal({"4", ""}));
 }
 
 TEST(KeyCost, HeaderCostIsReadFromTheCostFields) {

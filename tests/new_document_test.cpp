@@ -14,6 +14,7 @@
 #include "support/current_folder.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
+#include "support/test_settings.h"
 #include "writing/new_document.h"
 
 namespace kelu {
@@ -78,7 +79,7 @@ protected:
 
     test::CurrentFolder folder;
     test::ScreenLogDevice device;
-    Console console{device};
+    Console console{device, test::test_settings()};
 };
 
 TEST_F(NewDocument, WholeDocumentScreenByScreen) {
@@ -527,7 +528,7 @@ TEST(NewDocumentSealed, RealCipherSealsWhatWasTyped) {
     setenv("KELU_KDF_OPSLIMIT", "1", 1);
     setenv("KELU_KDF_MEMLIMIT", "8192", 1);
     test::ScreenLogDevice device;
-    Console console(device);
+    Console console(device, test::cheap_key_settings());
     device.type("N");
     device.type("real\r");
     for (const char* line : {"Caro amigo,", "a reunião é às 10h, \"sem falta\".", "", "*PH*"})
@@ -551,7 +552,7 @@ TEST(NewDocumentSealed, LimitAfterAView) {
     setenv("KELU_KDF_MEMLIMIT", "8192", 1);
     test::ScreenLogDevice device;
     device.keep_screens = false;
-    Console console(device);
+    Console console(device, test::cheap_key_settings());
     device.type("N");
     device.type("um\ra\r*PH*\rpw\rpw\r");
     device.type("A");  // at the final message: open it at once

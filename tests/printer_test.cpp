@@ -110,10 +110,10 @@ TEST_F(PrinterTest, CommandPrinterGetsOneJobPerDocument) {
 }
 
 TEST_F(PrinterTest, AJobEndsWhenTheProgramWaitsForTheUser) {
-    setenv("KELU_PRINTER", ("|cat >> '" + out() + "'; echo job >> '" + out() + "'").c_str(), 1);
+    Settings settings;
+    settings.printer = "|cat >> '" + out() + "'; echo job >> '" + out() + "'";
     ScriptedDevice device;
-    Console console(device);
-    unsetenv("KELU_PRINTER");
+    Console console(device, settings);
     console.print_line("page");
     EXPECT_THROW(console.pause(0), ScriptEnded);
     EXPECT_EQ(contents(out()), "page\r\njob\n");
@@ -163,10 +163,10 @@ TEST_F(PrinterTest, DeviceErrors) {
 }
 
 TEST_F(PrinterTest, ABreakEndsTheWaitForAPrinterThatTakesNothing) {
-    setenv("KELU_PRINTER", "|exec sleep 1", 1);
+    Settings settings;
+    settings.printer = "|exec sleep 1";
     ScriptedDevice device;
-    Console console(device);
-    unsetenv("KELU_PRINTER");
+    Console console(device, settings);
     device.request_break();
     console.pause(0);
     try {

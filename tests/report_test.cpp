@@ -126,7 +126,7 @@ TEST_F(ReportTest, ADocumentBeingWrittenKeepsItsLines) {
 
 TEST_F(ReportTest, ReportLineOfOtherErrors) {
     console.step({0x0030, 0x000C});
-    KeluError missing(ErrorCode::file_not_found, current_place());
+    KeluError missing(ErrorCode::file_not_found);
     device.set_interactive(false);
     console.fatal_report(missing);
     EXPECT_EQ(device.plain(),

@@ -19,6 +19,7 @@
 #include "support/expect_error.h"
 #include "console/console.h"
 #include "console/scripted_device.h"
+#include "support/test_settings.h"
 
 namespace kelu {
 namespace {
@@ -94,7 +95,7 @@ TEST_F(Sealing, CommandsGetDashAndDiskPathsAndThePasswordOnlyOnStandardInput) {
     fake_command("D", copies);
     for (const PasswordCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Console console(device_);
+        Console console(device_, test::cheap_key_settings());
         Secret password;
         password.assign(c.password);
         for (const char* command : {"C", "D"}) {
@@ -136,7 +137,7 @@ TEST_F(Sealing, NamesReachTheCommandAsTheyLieOnDisk) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::write_bytes(c.on_disk, plain_form);
-        Console console(device_);
+        Console console(device_, test::cheap_key_settings());
         Secret password;
         console.seal_document(c.name, password);
 
@@ -150,7 +151,7 @@ TEST_F(Sealing, NamesReachTheCommandAsTheyLieOnDisk) {
 
 TEST_F(Sealing, UnsealingWithoutDocumentEndsWithFileNotFoundBeforeAnyCommand) {
     fake_command("D", copies);
-    Console console(device_);
+    Console console(device_, test::cheap_key_settings());
     Secret password;
     EXPECT_EQ(error_of([&] { console.unseal_document("010198", password); }), 53);
     EXPECT_FALSE(fs::exists("runs.log"));
@@ -164,7 +165,7 @@ TEST_F(Sealing, LeftoverTemporaryEndsWithFileAlreadyExistsAndTouchesNothing) {
         SCOPED_TRACE(sealing ? "seal" : "unseal");
         test::write_bytes("010198.dir", "document");
         test::write_bytes("010198.tmp", "left from before");
-        Console console(device_);
+        Console console(device_, test::cheap_key_settings());
         Secret password;
         EXPECT_EQ(error_of([&] {
                       if (sealing)
@@ -199,7 +200,7 @@ TEST_F(Sealing, FailedCommandPutsTheDocumentBackAndEndsWithDeviceIoError) {
             test::write_bytes("010198.dir", original);
             ScriptedDevice device;
             device.set_interactive(false);
-            Console console(device);
+            Console console(device, test::cheap_key_settings());
             Secret password;
             password.assign("segredo");
             try {
@@ -227,7 +228,7 @@ TEST_F(Sealing, CommandLineTooLongEndsWithIllegalFunctionCallAndTheDocumentBack)
     fs::create_directories(folders);
     fake_command("C", copies);
     test::write_bytes(folders + "doc.dir", plain_form);
-    Console console(device_);
+    Console console(device_, test::cheap_key_settings());
     Secret password;
     EXPECT_EQ(error_of([&] { console.seal_document(folders + "doc", password); }), 5);
     EXPECT_EQ(test::read_bytes(folders + "doc.dir"), plain_form);
@@ -236,7 +237,7 @@ TEST_F(Sealing, CommandLineTooLongEndsWithIllegalFunctionCallAndTheDocumentBack)
 }
 
 TEST_F(Sealing, RealCommandsGiveThePlainFormBack) {
-    Console console(device_);
+    Console console(device_, test::cheap_key_settings());
     Secret password;
     password.assign("duas palavras");
     test::write_bytes("010198.dir", plain_form);
@@ -257,7 +258,7 @@ TEST_F(Sealing, SealOfTheSameNameEndsTheRecordOfTheUnsealedDocument) {
     fake_command("C", copies);
     fake_command("D", copies);
     test::write_bytes("010198.dir", plain_form);
-    Console console(device_);
+    Console console(device_, test::cheap_key_settings());
     Secret password;
     console.unseal_document("010198", password);
     console.seal_document("010198", password);
@@ -309,7 +310,7 @@ TEST_F(Sealing, EveryWayOutSealsAnUnsealedDocumentAgain) {
         password.assign("abre-te sésamo");
         {
             ScriptedDevice device;
-            Console console(device);
+            Console console(device, test::cheap_key_settings());
             console.seal_document("010198", password);
             console.unseal_document("010198", password);
             console.open_for_reading("010198.dir", 2);
@@ -320,7 +321,7 @@ TEST_F(Sealing, EveryWayOutSealsAnUnsealedDocumentAgain) {
         EXPECT_FALSE(fs::exists("010198.tmp"));
 
         ScriptedDevice device;
-        Console console(device);
+        Console console(device, test::cheap_key_settings());
         console.unseal_document("010198", password);
         EXPECT_EQ(test::read_bytes("010198.dir"), plain_form);
     }
@@ -360,7 +361,7 @@ TEST_F(Sealing, UndecipheredDocumentGetsItsOwnSealedFormBackOnEveryWayAndCNeverR
         test::write_bytes("010198.dir", sealed);
         {
             ScriptedDevice device;
-            Console console(device);
+            Console console(device, test::cheap_key_settings());
             Secret password;
             console.unseal_document("010198", password);
             console.open_for_reading("010198.dir", 2);
@@ -398,7 +399,7 @@ TEST_F(Sealing, AReturnSealsAtNoLessThanTheCostTheDocumentHad) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::write_bytes("010198.dir", c.document);
-        Console console(device_);
+        Console console(device_, test::cheap_key_settings());
         Secret password;
         console.unseal_document("010198", password);
         console.seal_document("010198", password);
@@ -421,7 +422,7 @@ TEST_F(Sealing, LeftoversOfTheDocumentGoWhenItIsOpenedOrWritten) {
         test::write_bytes("doc.dir", plain_form);
         for (const std::string& name : leftovers) test::write_bytes(name, plain_form);
         for (const std::string& name : kept) test::write_bytes(name, plain_form);
-        Console console(device_);
+        Console console(device_, test::cheap_key_settings());
         Secret password;
         if (writing) console.open_for_writing("DOC.DIR", 1);
         else console.unseal_document("doc", password);
@@ -441,7 +442,7 @@ TEST_F(Sealing, LeftoverPairIsTakenUpOnlyWhenTheSealedOneOpensToThePlainOne) {
     std::string sealed;
     {
         test::write_bytes("010198.dir", plain_form);
-        Console console(device_);
+        Console console(device_, test::cheap_key_settings());
         console.seal_document("010198", password);
         sealed = test::read_bytes("010198.dir");
     }
@@ -464,7 +465,7 @@ TEST_F(Sealing, LeftoverPairIsTakenUpOnlyWhenTheSealedOneOpensToThePlainOne) {
         test::write_bytes("010198.dir", c.document);
         test::write_bytes("010198.tmp", c.temporary);
         ScriptedDevice device;
-        Console console(device);
+        Console console(device, test::cheap_key_settings());
         Secret typed;
         typed.assign(c.typed);
         int error = error_of([&] { console.unseal_document("010198", typed); });
@@ -484,7 +485,7 @@ TEST_F(Sealing, LeftoverPairIsTakenUpOnlyWhenTheSealedOneOpensToThePlainOne) {
         EXPECT_THROW(console.end_program(), ProgramEnd);
         EXPECT_NE(test::read_bytes("010198.dir"), plain_form);
         ScriptedDevice again;
-        Console reopened(again);
+        Console reopened(again, test::cheap_key_settings());
         reopened.unseal_document("010198", password);
         EXPECT_EQ(test::read_bytes("010198.dir"), plain_form);
         EXPECT_THROW(reopened.end_program(), ProgramEnd);

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "console/folders.h"
 #include "console/install_layout.h"
@@ -77,12 +76,11 @@ std::string shell_quoted(const std::string& word) {
 
 }  // namespace
 
-std::string command_interpreter() {
-    const char* comspec = std::getenv("COMSPEC");
-    if (!comspec || !*comspec) return "/bin/sh";
-    std::string interpreter = comspec;
+std::string command_interpreter(const CommandSettings& settings) {
+    if (settings.comspec.empty()) return "/bin/sh";
+    const std::string& interpreter = settings.comspec;
     if (interpreter.find('/') == std::string::npos)
-        if (std::optional<std::string> found = find_on_path(interpreter, search_path(), runnable)) return *found;
+        if (std::optional<std::string> found = find_on_path(interpreter, settings.search_path, runnable)) return *found;
     return interpreter;
 }
 
@@ -90,7 +88,7 @@ bool is_batch_file(const std::string& path) {
     return path.size() >= 4 && fold(path.substr(path.size() - 4)) == ".BAT";
 }
 
-std::optional<FoundCommand> find_command(const std::string& name) {
+std::optional<FoundCommand> find_command(const std::string& name, const std::string& search_path) {
     if (name.empty()) return std::nullopt;
     if (name.find('/') != std::string::npos) {
         if (runnable(name)) return FoundCommand{name, false};
@@ -99,22 +97,22 @@ std::optional<FoundCommand> find_command(const std::string& name) {
     if (std::optional<std::string> found = find_in_folder(".", name, runnable_and_private)) return FoundCommand{*found, false};
     if (std::string shipped = share_dir(); !shipped.empty())
         if (std::optional<std::string> found = find_in_folder(shipped, name, runnable)) return FoundCommand{*found, false};
-    if (std::optional<std::string> found = find_on_path(name, search_path(), runnable)) return FoundCommand{*found, true};
+    if (std::optional<std::string> found = find_on_path(name, search_path, runnable)) return FoundCommand{*found, true};
     return std::nullopt;
 }
 
-std::optional<FoundCommand> find_program(const std::string& name) {
+std::optional<FoundCommand> find_program(const std::string& name, const std::string& cipher_dir) {
     if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
     std::vector<std::string> folders;
-    if (const char* cipher_dir = std::getenv("KELU_CIPHER_DIR"); cipher_dir && *cipher_dir) folders.push_back(cipher_dir);
+    if (!cipher_dir.empty()) folders.push_back(cipher_dir);
     if (std::string installed = libexec_dir(); !installed.empty()) folders.push_back(installed);
     for (const std::string& folder : folders)
         if (std::optional<std::string> found = find_in_folder(folder, name, runnable)) return FoundCommand{*found, false};
     return std::nullopt;
 }
 
-CommandLine interpreter_command(const Text& command_text) {
-    std::string interpreter = command_interpreter();
+CommandLine interpreter_command(const Text& command_text, const CommandSettings& settings) {
+    std::string interpreter = command_interpreter(settings);
     std::string text = cp437_to_utf8(command_text);
     std::size_t start = 0;
     while (start < text.size() && blank(text[start])) ++start;
@@ -122,7 +120,7 @@ CommandLine interpreter_command(const Text& command_text) {
     while (end < text.size() && !blank(text[end])) ++end;
     std::string rest = text.substr(end);
 
-    std::optional<FoundCommand> found = find_command(text.substr(start, end - start));
+    std::optional<FoundCommand> found = find_command(text.substr(start, end - start), settings.search_path);
     if (found && is_batch_file(found->path)) {
         CommandLine line{interpreter, {interpreter, found->path}};
         for (std::string& word : words(rest)) line.argv.push_back(std::move(word));
@@ -134,12 +132,13 @@ CommandLine interpreter_command(const Text& command_text) {
     return CommandLine{interpreter, {interpreter, "-c", text}};
 }
 
-std::optional<CommandLine> program_command(const Text& program, const std::vector<Text>& arguments) {
-    std::optional<FoundCommand> found = find_program(cp437_to_utf8(program));
+std::optional<CommandLine> program_command(const Text& program, const std::vector<Text>& arguments,
+                                          const CommandSettings& settings) {
+    std::optional<FoundCommand> found = find_program(cp437_to_utf8(program), settings.cipher_dir);
     if (!found) return std::nullopt;
     CommandLine line;
     if (is_batch_file(found->path)) {
-        line.path = command_interpreter();
+        line.path = command_interpreter(settings);
         line.argv = {line.path, found->path};
     } else {
         line.path = found->path;

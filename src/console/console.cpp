@@ -5,6 +5,7 @@
 #include "console/files.h"
 #include "console/keys.h"
 #include "console/printer.h"
+#include "console/system/program_search.h"
 
 namespace kelu {
 
@@ -20,23 +21,25 @@ constexpr long longest_timed_pause = 131071;
 
 }  // namespace
 
-Console::Console(Device& device, std::size_t string_space)
+Console::Console(Device& device, const Settings& settings)
     : device_(device),
-      store_(string_space),
+      settings_(settings),
+      store_(TextStore::capacity_from_setting(settings.string_space)),
       files_(std::make_unique<FileTable>(store_)),
-      printer_(std::make_unique<Printer>()) {
+      printer_(std::make_unique<Printer>(
+          Printer::Setup{.setting = settings.printer, .search_path = search_path(settings.path)})) {
     printer_->stop_waiting_when([this] { return device_.break_requested() || device_.hangup_requested(); });
 }
 
 Console::~Console() = default;
 
 void Console::step(Place place) {
-    current_place() = place;
+    place_ = place;
     step_check();
 }
 
 void Console::step_check() {
-    if (device_.break_requested() || device_.hangup_requested()) throw KeluError::break_request(current_place());
+    if (device_.break_requested() || device_.hangup_requested()) throw KeluError::break_request();
 }
 
 void Console::clear_screen() { screen_.clear(); }

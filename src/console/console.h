@@ -16,6 +16,7 @@
 #include "console/screen.h"
 #include "console/sealed_copy.h"
 #include "console/secret.h"
+#include "console/settings.h"
 #include "console/text_store.h"
 #include "console/wiping_allocator.h"
 
@@ -23,16 +24,20 @@ namespace kelu {
 
 class FileTable;
 class Printer;
+struct CommandSettings;
 
 class Console {
 public:
-    Console(Device& device, std::size_t string_space = TextStore::capacity_from_environment());
+    // The settings are the run's: empty ones are those of an empty environment.
+    explicit Console(Device& device, const Settings& settings = {});
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
     // Records the step the logic is at (for the report), then acts as step_check.
     void step(Place place);
+    // The step the logic is at: the place the fatal report names.
+    const Place& place() const { return place_; }
 
     // Screen.
     void clear_screen();
@@ -80,7 +85,7 @@ public:
     void run_command(const Text& command_text);
     // Runs a program with arguments; input (if any) is its standard input, and the
     // extra environment entries ("NAME=value") are set for it alone. Gives the exit status.
-    int run_command(const Text& program, const std::vector<Text>& arguments, const std::string* input = nullptr,
+    int run_program(const Text& program, const std::vector<Text>& arguments, const std::string* input = nullptr,
                     const std::vector<std::string>& extra_environment = {});
     void print_line(const Text& text);
 
@@ -89,7 +94,8 @@ public:
     void seal_document(const Text& name, const Secret& password);
     void unseal_document(const Text& name, const Secret& password);
 
-    // The fatal report (or the break ending); gives the exit status.
+    // The fatal report (or the break ending), naming the step the logic is at; gives
+    // the exit status.
     int fatal_report(const KeluError& error);
     // The same for any other failure, with the nearest error text.
     int fatal_report(const std::exception& failure);
@@ -100,6 +106,8 @@ public:
     FileTable& files() { return *files_; }
 
 private:
+    // Where commands and programs are looked for, as the settings say.
+    CommandSettings command_settings() const;
     // Moves what the device has brought into the queue (and the break flag to step_check).
     void collect(const Arrivals& arrivals);
     // Takes the next key, waiting for it; used by the input field.
@@ -124,6 +132,8 @@ private:
     bool deciphers_to(const std::string& sealed_path, const std::string& plain_path, const Secret& password);
 
     Device& device_;
+    const Settings settings_;
+    Place place_;
     Screen screen_;
     TextStore store_;
     std::deque<Text, WipingAllocator<Text>> keys_;

@@ -76,17 +76,22 @@ int run_on_terminal(Screen& screen, Device& device, const CommandLine& line, con
 
 }  // namespace
 
-void Console::run_command(const Text& command_text) {
-    if (command_text.size() > longest_command) fail(ErrorCode::illegal_function_call);
-    run_on_terminal(screen_, device_, interpreter_command(command_text), nullptr, {}, true, AtRunEnd::finish);
+CommandSettings Console::command_settings() const {
+    return CommandSettings{settings_.comspec, settings_.cipher_dir, search_path(settings_.path)};
 }
 
-int Console::run_command(const Text& program, const std::vector<Text>& arguments, const std::string* input,
+void Console::run_command(const Text& command_text) {
+    if (command_text.size() > longest_command) fail(ErrorCode::illegal_function_call);
+    run_on_terminal(screen_, device_, interpreter_command(command_text, command_settings()), nullptr, {}, true,
+                    AtRunEnd::finish);
+}
+
+int Console::run_program(const Text& program, const std::vector<Text>& arguments, const std::string* input,
                          const std::vector<std::string>& extra_environment) {
     std::size_t length = program.size();
     for (const Text& argument : arguments) length += 1 + argument.size();
     if (length > longest_command) fail(ErrorCode::illegal_function_call);
-    std::optional<CommandLine> line = program_command(program, arguments);
+    std::optional<CommandLine> line = program_command(program, arguments, command_settings());
     if (!line) fail(ErrorCode::illegal_function_call);
     // The deciphering command is stopped at once, since the put-back then restores the
     // document as it was; the sealing one may finish its seal.

@@ -29,7 +29,7 @@ Text Console::read_line(const Text& prompt, bool hidden) {
         wipe(key);
         if (outcome == InputField::Outcome::entered) break;
         if (outcome == InputField::Outcome::refused) beep();
-        if (outcome == InputField::Outcome::break_request) throw KeluError::break_request(current_place());
+        if (outcome == InputField::Outcome::break_request) throw KeluError::break_request();
     }
     screen_.line_end();
     Text answer = field.release();

@@ -14,7 +14,7 @@ void write_plain(Console& console, std::string_view text) {
     console.device().plain_output(text);
 }
 
-Text report_line(const KeluError& error) {
+Text report_line(const KeluError& error, const Place& place) {
     Text line = error.what();
     line += " in ";
     line += "line ";
@@ -22,14 +22,14 @@ Text report_line(const KeluError& error) {
     line += "module ";
     line += "TALUNE  ";
     line += " at address ";
-    line += error.place().text();
+    line += place.text();
     return line;
 }
 
 }  // namespace
 
 int Console::fatal_report(const std::exception& failure) {
-    return fatal_report(KeluError(exception_error(failure), current_place()));
+    return fatal_report(KeluError(exception_error(failure)));
 }
 
 int Console::fatal_report(const KeluError& error) {
@@ -39,7 +39,7 @@ int Console::fatal_report(const KeluError& error) {
         write_plain(*this, "*Break*");
     } else {
         write_plain(*this, "\r\n");
-        write_plain(*this, report_line(error));
+        write_plain(*this, report_line(error, place_));
         write_plain(*this, "\r\n");
     }
 

@@ -75,7 +75,8 @@ struct Conversion {
 // command makes the other form under the document's name from it. Returns (with the
 // command's status) only when that form is there; otherwise the document is back under
 // its own name and the run ends.
-int convert(Console& console, const Conversion& conversion, const Text& name, const Secret& password) {
+int convert(Console& console, const CommandSettings& commands, const Conversion& conversion, const Text& name,
+            const Secret& password) {
     FileTable& files = console.files();
     const Text document = name + ".dir";
     const Text temporary = name + ".tmp";
@@ -83,7 +84,7 @@ int convert(Console& console, const Conversion& conversion, const Text& name, co
     std::string document_path = files.disk_path(document);
     files.require_regular(document);
     // Without the command nothing may be renamed: the run ends here.
-    if (!program_command(cp437(conversion.program), {})) fail(ErrorCode::illegal_function_call);
+    if (!program_command(cp437(conversion.program), {}, commands)) fail(ErrorCode::illegal_function_call);
 
     files.rename(document, temporary);
     std::string temporary_path = files.disk_path(temporary);
@@ -91,7 +92,7 @@ int convert(Console& console, const Conversion& conversion, const Text& name, co
     if (conversion.before) conversion.before(temporary_path, document_path);
 
     SecretCopy input(password);
-    int status = console.run_command(cp437(conversion.program),
+    int status = console.run_program(cp437(conversion.program),
                                      {cp437("-"), cp437(temporary_path), cp437(document_path)}, &input.text(),
                                      conversion.environment);
     bool accepted = status == 0 || (conversion.notice_allowed && status == not_deciphered_status);
@@ -149,7 +150,7 @@ void Console::release_document(const Text& dir_name) { locks_.release(files_->fu
 bool Console::deciphers_to(const std::string& sealed_path, const std::string& plain_path, const Secret& password) {
     CheckOutput check(plain_path);
     SecretCopy input(password);
-    int status = run_command(cp437("D"), {cp437("-"), cp437(sealed_path), cp437(check.path())}, &input.text());
+    int status = run_program(cp437("D"), {cp437("-"), cp437(sealed_path), cp437(check.path())}, &input.text());
     return status == 0 && same_contents(check.path(), plain_path);
 }
 
@@ -195,8 +196,10 @@ void Console::seal_document(const Text& name, const Secret& password) {
     });
     Conversion conversion{"C", nullptr, {}, false};
     // Never sealed again at less than the cost it had.
-    if (opened) conversion.environment = sealing_environment(unsealed_->sealed_form.cost());
-    convert(*this, conversion, name, password);
+    if (opened)
+        conversion.environment = sealing_environment(KeyCostSetting{settings_.kdf_opslimit, settings_.kdf_memlimit},
+                                                     unsealed_->sealed_form.cost());
+    convert(*this, command_settings(), conversion, name, password);
     restore.dismiss();
     if (opened) unsealed_.reset();
     delete_file(name + ".tmp");
@@ -218,7 +221,7 @@ void Console::unseal_document(const Text& name, const Secret& password) {
                               },
                               {},
                               true};
-        unsealed->deciphered = convert(*this, conversion, name, password) == 0;
+        unsealed->deciphered = convert(*this, command_settings(), conversion, name, password) == 0;
     }
     release.dismiss();
     // From here until its seal the document lies deciphered on disk (or shows D's notice).

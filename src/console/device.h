@@ -20,7 +20,6 @@ struct Arrivals {
     KeyTexts keys;           // one text a key: one character, or 0 and the PC scan code
     bool pressed = false;    // any key press, Shift, Ctrl or Alt alone included
     bool break_pressed = false;  // Ctrl+Break (Ctrl+C on a terminal) was pressed
-    bool fd_ready = false;   // the watched descriptor became readable
 };
 
 class Device {

@@ -52,21 +52,13 @@ const char* error_text(int number) {
     return "Unprintable error";
 }
 
-KeluError::KeluError(int number, bool is_break, Place place)
-    : std::runtime_error(is_break ? "*Break*" : error_text(number)),
-      number_(number),
-      is_break_(is_break),
-      place_(place) {}
+KeluError::KeluError(int number, bool is_break)
+    : std::runtime_error(is_break ? "*Break*" : error_text(number)), number_(number), is_break_(is_break) {}
 
-KeluError::KeluError(ErrorCode code, Place place) : KeluError(static_cast<int>(code), false, place) {}
+KeluError::KeluError(ErrorCode code) : KeluError(static_cast<int>(code), false) {}
 
-Place& current_place() {
-    static Place place;
-    return place;
-}
+void fail(ErrorCode code) { throw KeluError(code); }
 
-void fail(ErrorCode code) { throw KeluError(code, current_place()); }
-
-KeluError KeluError::break_request(Place place) { return KeluError(0, true, place); }
+KeluError KeluError::break_request() { return KeluError(0, true); }
 
 }  // namespace kelu

@@ -1,4 +1,5 @@
-// The one failure type of the console: an error number and the step that failed.
+// The one failure type of the console: an error number. The step that failed is the
+// console's, which the fatal report names.
 #pragma once
 
 #include <cstdint>
@@ -51,24 +52,19 @@ const char* error_text(int number);
 // is_break set, so that the report takes its own short form.
 class KeluError : public std::runtime_error {
 public:
-    KeluError(ErrorCode code, Place place);
-    static KeluError break_request(Place place);
+    explicit KeluError(ErrorCode code);
+    static KeluError break_request();
 
     int number() const { return number_; }
     bool is_break() const { return is_break_; }
-    const Place& place() const { return place_; }
 
 private:
-    KeluError(int number, bool is_break, Place place);
+    KeluError(int number, bool is_break);
     int number_;
     bool is_break_;
-    Place place_;
 };
 
-// The step the logic is at; step() sets it, fail() reports it.
-Place& current_place();
-
-// Ends the run through the fatal report with this error at the current place.
+// Ends the run through the fatal report with this error.
 [[noreturn]] void fail(ErrorCode code);
 
 // Thrown by end_program to unwind to main, which returns the exit status 0.

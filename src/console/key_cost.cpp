@@ -14,13 +14,12 @@ constexpr const char* memory_setting = "KELU_KDF_MEMLIMIT";
 enum class Reading { unset, number, bad };
 
 // A decimal whole number; one too large for 64 bits counts as the largest.
-Reading read_setting(const char* name, std::uint64_t& value) {
-    const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0') return Reading::unset;
-    if (*text < '0' || *text > '9') return Reading::bad;
+Reading read_setting(const std::string& text, std::uint64_t& value) {
+    if (text.empty()) return Reading::unset;
+    if (text.front() < '0' || text.front() > '9') return Reading::bad;
     char* end = nullptr;
     errno = 0;
-    unsigned long long number = std::strtoull(text, &end, 10);
+    unsigned long long number = std::strtoull(text.c_str(), &end, 10);
     if (*end != '\0') return Reading::bad;
     value = errno == ERANGE ? UINT64_MAX : number;
     return Reading::number;
@@ -38,21 +37,24 @@ constexpr bool low_cost_allowed = true;
 constexpr bool low_cost_allowed = false;
 #endif
 
+// The message that refuses one setting, if it is refused.
+std::optional<std::string> refusal(const char* name, const std::string& text, std::uint64_t lowest) {
+    std::uint64_t value = 0;
+    Reading reading = read_setting(text, value);
+    if (reading == Reading::bad) return std::string("kelu: ") + name + " não é um número inteiro.";
+    if (reading == Reading::number && value < lowest && !low_cost_allowed)
+        return std::string("kelu: ") + name + " pede um custo de chave abaixo do padrão (" +
+               std::to_string(default_key_cost.passes) + " passagens sobre " +
+               std::to_string(default_key_cost.memory >> 20) + " MiB); este kelu não o aceita.";
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<std::string> key_cost_refusal() {
-    for (auto [name, lowest] : {std::pair{passes_setting, default_key_cost.passes},
-                                std::pair{memory_setting, default_key_cost.memory}}) {
-        std::uint64_t value = 0;
-        Reading reading = read_setting(name, value);
-        if (reading == Reading::bad)
-            return std::string("kelu: ") + name + " não é um número inteiro.";
-        if (reading == Reading::number && value < lowest && !low_cost_allowed)
-            return std::string("kelu: ") + name + " pede um custo de chave abaixo do padrão (" +
-                   std::to_string(default_key_cost.passes) + " passagens sobre " +
-                   std::to_string(default_key_cost.memory >> 20) + " MiB); este kelu não o aceita.";
-    }
-    return std::nullopt;
+std::optional<std::string> key_cost_refusal(const KeyCostSetting& setting) {
+    if (std::optional<std::string> passes = refusal(passes_setting, setting.passes, default_key_cost.passes))
+        return passes;
+    return refusal(memory_setting, setting.memory, default_key_cost.memory);
 }
 
 std::optional<KeyCost> header_cost(std::string_view first_bytes) {
@@ -62,18 +64,19 @@ std::optional<KeyCost> header_cost(std::string_view first_bytes) {
     return KeyCost{little_endian(first_bytes, 9, 4), little_endian(first_bytes, 13, 8)};
 }
 
-std::vector<std::string> sealing_environment(const std::optional<KeyCost>& document_cost) {
+std::vector<std::string> sealing_environment(const KeyCostSetting& setting,
+                                             const std::optional<KeyCost>& document_cost) {
     if (!document_cost) return {};
-    KeyCost setting = default_key_cost;
+    KeyCost asked = default_key_cost;
     std::uint64_t value = 0;
-    Reading passes = read_setting(passes_setting, value);
+    Reading passes = read_setting(setting.passes, value);
     if (passes == Reading::bad) return {};  // C refuses it, as it would unchanged
-    if (passes == Reading::number) setting.passes = value;
-    Reading memory = read_setting(memory_setting, value);
+    if (passes == Reading::number) asked.passes = value;
+    Reading memory = read_setting(setting.memory, value);
     if (memory == Reading::bad) return {};
-    if (memory == Reading::number) setting.memory = value;
-    return {std::string(passes_setting) + "=" + std::to_string(std::max(setting.passes, document_cost->passes)),
-            std::string(memory_setting) + "=" + std::to_string(std::max(setting.memory, document_cost->memory))};
+    if (memory == Reading::number) asked.memory = value;
+    return {std::string(passes_setting) + "=" + std::to_string(std::max(asked.passes, document_cost->passes)),
+            std::string(memory_setting) + "=" + std::to_string(std::max(asked.memory, document_cost->memory))};
 }
 
 }  // namespace kelu

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <vector>
 
 #include "console/errno_errors.h"
@@ -41,13 +40,6 @@ private:
 };
 
 }  // namespace
-
-Printer::Setup Printer::Setup::from_environment() {
-    Setup setup;
-    if (const char* printer = std::getenv("KELU_PRINTER")) setup.setting = printer;
-    setup.search_path = kelu::search_path();
-    return setup;
-}
 
 struct Printer::Impl {
     Setup setup;
@@ -117,7 +109,7 @@ struct Printer::Impl {
             if (count < 0 && errno == EAGAIN) {
                 pollfd watched{fd.get(), POLLOUT, 0};
                 Waited waited = wait_unless_ending(std::span(&watched, 1), std::nullopt, run_ending);
-                if (waited == Waited::run_ending) throw KeluError::break_request(current_place());
+                if (waited == Waited::run_ending) throw KeluError::break_request();
                 if (waited == Waited::failed) fail(ErrorCode::device_unavailable);
                 continue;
             }
@@ -130,8 +122,6 @@ struct Printer::Impl {
         }
     }
 };
-
-Printer::Printer() : Printer(Setup::from_environment()) {}
 
 Printer::Printer(Setup setup) : impl_(std::make_unique<Impl>(std::move(setup))) {}
 

@@ -19,10 +19,8 @@ public:
         std::string setting;                     // KELU_PRINTER; empty when unset
         std::string default_device = "/dev/lp0";
         std::string search_path = default_search_path;  // PATH, where lp is looked for
-        static Setup from_environment();
     };
 
-    Printer();
     explicit Printer(Setup setup);
     ~Printer();
 

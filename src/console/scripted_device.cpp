@@ -92,7 +92,6 @@ Arrivals ScriptedDevice::command_wait(int watch_fd) {
     }
     pollfd fd{watch_fd, POLLIN, 0};
     if (poll(&fd, 1, command_silence_limit_ms) <= 0) throw ScriptEnded{};
-    arrivals.fd_ready = true;
     return arrivals;
 }
 

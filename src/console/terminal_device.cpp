@@ -116,7 +116,6 @@ public:
             if (watch_fd >= 0 && fds[1].revents != 0) {
                 read_keys(arrivals);
                 arrivals.break_pressed |= take_events().brk;
-                arrivals.fd_ready = true;
                 return arrivals;
             }
         }
@@ -318,7 +317,7 @@ std::string crash_restore_bytes() {
 
 }  // namespace
 
-std::unique_ptr<Device> open_terminal_device() {
+std::unique_ptr<Device> open_terminal_device(const std::string& term_name) {
     std::setlocale(LC_ALL, "");
     bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 
@@ -346,10 +345,9 @@ std::unique_ptr<Device> open_terminal_device() {
     }
     use_tioctl(TRUE);           // the size comes from the terminal, not from LINES/COLUMNS
     use_extended_names(FALSE);  // modified keys arrive as sequences that the key decoder reads
-    const char* term = std::getenv("TERM");
     if (!draws_screens(fd)) {
         std::fprintf(stderr, "KELU não pode usar este terminal (TERM=%s): ele não posiciona o cursor nem limpa a tela.\n",
-                     term ? term : "");
+                     term_name.c_str());
         terminal_signals::uninstall();
         if (tty) std::fclose(tty);
         return nullptr;

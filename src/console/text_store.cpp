@@ -1,17 +1,15 @@
 #include "console/text_store.h"
 
 #include <cstdlib>
-#include <string>
 
 #include "console/error.h"
 
 namespace kelu {
 
-std::size_t TextStore::capacity_from_environment() {
-    const char* setting = std::getenv("KELU_STRING_SPACE");
-    if (setting == nullptr || *setting == '\0') return default_capacity;
+std::size_t TextStore::capacity_from_setting(const std::string& setting) {
+    if (setting.empty()) return default_capacity;
     char* end = nullptr;
-    unsigned long long value = std::strtoull(setting, &end, 10);
+    unsigned long long value = std::strtoull(setting.c_str(), &end, 10);
     if (*end != '\0' || value == 0) return default_capacity;
     return static_cast<std::size_t>(value);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "console/cp437.h"
 
@@ -17,8 +18,9 @@ public:
 
     explicit TextStore(std::size_t capacity = default_capacity) : capacity_(capacity) {}
 
-    // The capacity from KELU_STRING_SPACE (bytes), or the default.
-    static std::size_t capacity_from_environment();
+    // The capacity a KELU_STRING_SPACE setting (bytes) gives: the default when it is
+    // empty or not a whole number above 0.
+    static std::size_t capacity_from_setting(const std::string& setting);
 
     // Fails with "Out of string space" unless a text of this length fits beside what is held.
     void check(std::size_t length) const;

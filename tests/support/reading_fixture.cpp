@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "support/screen_probe.h"
+#include "support/test_settings.h"
 
 namespace kelu::test {
 
@@ -30,6 +31,12 @@ TempFolder::~TempFolder() {
 EnvSetting::EnvSetting(const char* name, const std::string& value) : name_(name) { setenv(name, value.c_str(), 1); }
 
 EnvSetting::~EnvSetting() { unsetenv(name_); }
+
+Settings ReadingTest::printing_to(const std::string& printer) {
+    Settings settings = cheap_key_settings();
+    settings.printer = printer;
+    return settings;
+}
 
 std::string quoted_lines(const std::vector<std::string>& lines) {
     std::string bytes;

@@ -65,10 +65,12 @@ protected:
     std::vector<std::string> rows(int from, int to);
     std::string printed() const;
 
+    // The console prints to printer.out in the folder, at the lowest key cost.
+    static Settings printing_to(const std::string& printer);
+
     TempFolder folder;  // first: the console is made in it, with its printer
-    EnvSetting printer{"KELU_PRINTER", folder.path() + "/printer.out"};
     ScriptedDevice device;
-    Console console{device};
+    Console console{device, printing_to(folder.path() + "/printer.out")};
     ProgramState state{console.store()};
 };
 

@@ -3,8 +3,10 @@
 
 namespace {
 
-// The flow tests put recording stand-ins for the cipher commands in their current
-// folder; the real ones beside the program are found when none is there.
+// The programs the tests start (kelu on a pseudo-terminal) look for the cipher commands
+// in their current folder first, where a test may put recording stand-ins, and beside
+// the program when none is there. A console in the test process takes the same from
+// test_settings().
 const bool cipher_dir_set = setenv("KELU_CIPHER_DIR", ".", 0) == 0;
 
 }  // namespace

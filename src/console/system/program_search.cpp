@@ -3,13 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 namespace kelu {
 
-std::string search_path() {
-    const char* path = std::getenv("PATH");
-    return path ? path : default_search_path;
+std::string search_path(const std::optional<std::string>& path_setting) {
+    return path_setting.value_or(default_search_path);
 }
 
 bool executable_file(const std::string& path) {

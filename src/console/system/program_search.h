@@ -9,15 +9,15 @@ namespace kelu {
 
 inline constexpr const char* default_search_path = "/usr/local/bin:/usr/bin:/bin";
 
-// PATH, or the default when it is unset.
-std::string search_path();
+// The folders a PATH setting names: the default when it is unset.
+std::string search_path(const std::optional<std::string>& path_setting);
 
 // A regular file that this program may execute.
 bool executable_file(const std::string& path);
 
 // The first folder of the list (colon-separated; an empty entry is ".") that holds the
 // name as a file that accept takes (by default: an executable file).
-std::optional<std::string> find_on_path(const std::string& name, const std::string& folders = search_path(),
+std::optional<std::string> find_on_path(const std::string& name, const std::string& folders,
                                         const std::function<bool(const std::string&)>& accept = executable_file);
 
 }  // namespace kelu
