@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "console/scripted_device.h"
-#include "main_screen/frame.h"
+#include "frame/frame.h"
 #include "support/screen_probe.h"
 
 namespace kelu {

@@ -7,7 +7,7 @@
 #include "console/key_decoder.h"
 #include "console/keys.h"
 #include "console/scripted_device.h"
-#include "main_screen/frame.h"
+#include "frame/frame.h"
 #include "main_screen/main_loop.h"
 #include "support/reading_fixture.h"
 #include "support/screen_log_device.h"

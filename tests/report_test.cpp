@@ -124,6 +124,30 @@ TEST_F(ReportTest, ADocumentBeingWrittenKeepsItsLines) {
     EXPECT_EQ(folder.read("doc.dir"), "\"um\"\r\n\"" + Text(255, 'x') + "\"\r\n");
 }
 
+// The place names the step that failed, the same in every run: a name with a dot
+// fails at the open of the new document's step 7, a document that is not there at the
+// unseal of the open command's step 6.
+TEST(ReportPlace, EachFailureIsReportedAtItsStep) {
+    struct Case {
+        const char* keys;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"Nnome.txt\r", "Bad file name in line No line number in module TALUNE   at address 0020:0007"},
+        {"Afalta\rsenha\r", "File not found in line No line number in module TALUNE   at address 0030:0006"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        test::CurrentFolder folder;
+        ScriptedDevice device;
+        device.set_interactive(false);
+        device.type(c.keys);
+        Console console(device);
+        EXPECT_EQ(run_kelu(console), 1);
+        EXPECT_EQ(device.plain(), "\r\n" + c.line + "\r\n");
+    }
+}
+
 TEST_F(ReportTest, ReportLineOfOtherErrors) {
     console.step({0x0030, 0x000C});
     KeluError missing(ErrorCode::file_not_found);

@@ -3,11 +3,12 @@
 #include "listing/listing_menu.h"
 
 #include "console/cp437.h"
+#include "frame/steps.h"
 
 namespace kelu {
 
 void listing_menu(Console& console, ProgramState&) {
-    auto step = [&console](std::uint16_t n) { console.step({routine_listing_menu, n}); };
+    const Steps step(console, routine_listing_menu);
 
     for (;;) {
         // The clear takes the colours of the moment: blue on entry, green after a choice.

@@ -1,6 +1,7 @@
 #include "main_screen/main_loop.h"
 
-#include "main_screen/frame.h"
+#include "frame/frame.h"
+#include "frame/steps.h"
 #include "reading/open_document.h"
 #include "reading/show_help.h"
 #include "writing/new_document.h"
@@ -8,8 +9,6 @@
 namespace kelu {
 
 namespace {
-
-void step(Console& console, Routine routine, std::uint16_t n) { console.step({routine, n}); }
 
 // A command starts with its letter highlighted and the colours 15 on 1.
 void enter_command(Console& console, char letter) {
@@ -20,63 +19,66 @@ void enter_command(Console& console, char letter) {
 // Steps 2 to 7: takes keys until one starts a command, and runs it. Returns when
 // the command has finished, for the screen to be drawn anew.
 void run_next_command(Console& console, ProgramState& state) {
+    const Steps step(console, routine_main_screen);
     for (;;) {
-        step(console, routine_main_screen, 2);
+        step(2);
         Text key = console.poll_key();
         if (key.empty()) {
             // Nothing pending: sleep until a key comes rather than poll again at once.
             console.wait_for_key();
             continue;
         }
-        step(console, routine_main_screen, 3);
+        step(3);
         if (key == "N" || key == "n") {
             enter_command(console, 'N');
             new_document(console, state);
             return;
         }
-        step(console, routine_main_screen, 4);
+        step(4);
         if (key == "A" || key == "a") {
             enter_command(console, 'A');
             open_document(console, state);
             return;
         }
-        step(console, routine_main_screen, 5);
+        step(5);
         if (key == "R" || key == "r") {
             enter_command(console, 'r');
             farewell(console);
         }
-        step(console, routine_main_screen, 6);
+        step(6);
         if (key == "?" || key == "/") {
             enter_command(console, '?');
             show_help(console, state);
             return;
         }
-        step(console, routine_main_screen, 7);
+        step(7);
     }
 }
 
 }  // namespace
 
 void main_screen(Console& console, ProgramState& state) {
+    const Steps step(console, routine_main_screen);
     for (;;) {
-        step(console, routine_main_screen, 1);
+        step(1);
         draw_frame(console, Frame::start_frame);
         run_next_command(console, state);
     }
 }
 
 void farewell(Console& console) {
-    step(console, routine_farewell, 1);
+    const Steps step(console, routine_farewell);
+    step(1);
     console.set_colors(14, 1);
-    step(console, routine_farewell, 2);
+    step(2);
     console.move_cursor(15, 4);
-    step(console, routine_farewell, 3);
+    step(3);
     console.write_line("Tchau! Muito obrigado por me utilizar!");
-    step(console, routine_farewell, 4);
+    step(4);
     console.pause(3);
-    step(console, routine_farewell, 5);
+    step(5);
     console.clear_screen();
-    step(console, routine_farewell, 6);
+    step(6);
     console.end_program();
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "frame/steps.h"
 #include "listing/listing_menu.h"
 #include "reading/print_or_return.h"
 #include "reading/view_pages.h"
@@ -22,24 +23,25 @@ bool is_dir_keyword(const Text& answer) {
 }  // namespace
 
 void open_document(Console& console, ProgramState& state) {
-    console.step({routine_open_document, 1});
+    const Steps step(console, routine_open_document);
+    step(1);
     console.set_colors(15, 1);
-    console.step({routine_open_document, 2});
+    step(2);
     console.move_cursor(5, 5);
-    console.step({routine_open_document, 3});
+    step(3);
     state.open_name = console.read_item(cp437("Nome do arquivo à abrir (DIR para listar): "), false);
-    console.step({routine_open_document, 4});
+    step(4);
     if (is_dir_keyword(state.open_name)) return listing_menu(console, state);
-    console.step({routine_open_document, 5});
+    step(5);
     state.password = console.read_line(cp437("Digite a senha: "), true);
-    console.step({routine_open_document, 6});
+    step(6);
     console.unseal_document(state.open_name, state.password);
-    console.step({routine_open_document, 7});
+    step(7);
     console.write_line(Text{});
     console.write_line(Text{});
-    console.step({routine_open_document, 8});
+    step(8);
     console.open_for_reading(console.join(state.open_name, ".dir"), 2);
-    console.step({routine_open_document, 9});
+    step(9);
     view_pages(console, state, state.document_lines);
     print_or_return(console, state, state.document_lines, true);
 }

@@ -2,7 +2,8 @@
 // file 2 is closed and, for an opened document, the document is sealed again.
 #include "reading/print_or_return.h"
 
-#include "main_screen/frame.h"
+#include "frame/frame.h"
+#include "frame/steps.h"
 
 namespace kelu {
 
@@ -21,58 +22,61 @@ constexpr int confirm_box_column = 20;
 
 // The next main screen is cleared in 15 on 0, so the cells its frame leaves turn black.
 void return_path(Console& console, ProgramState& state, bool reseal) {
+    const Steps step(console, routine_print_or_return);
     console.set_colors(15, 0);
-    console.step({routine_print_or_return, 0x61});
+    step(0x61);
     console.close_file(file_number);
-    console.step({routine_print_or_return, 0x62});
+    step(0x62);
     if (reseal) console.seal_document(state.open_name, state.password);
-    console.step({routine_print_or_return, 0x63});
+    step(0x63);
     state.line_count = 0;
 }
 
 // The next main screen is cleared in the box's 4 on 2, so those cells turn green.
 void print_all(Console& console, ProgramState& state, LineStore& store, bool reseal) {
+    const Steps step(console, routine_print_or_return);
     for (state.line_count = 1; state.line_count <= state.read_count; ++state.line_count) {
-        console.step({routine_print_or_return, 0x71});
+        step(0x71);
         console.print_line(store.get(state.line_count));
     }
-    console.step({routine_print_or_return, 0x72});
+    step(0x72);
     console.write_line(Text{});
     console.write_line(Text{});
-    console.step({routine_print_or_return, 0x73});
+    step(0x73);
     console.close_file(file_number);
-    console.step({routine_print_or_return, 0x74});
+    step(0x74);
     if (reseal) console.seal_document(state.open_name, state.password);
-    console.step({routine_print_or_return, 0x75});
+    step(0x75);
     console.write_line(Text{});
-    console.step({routine_print_or_return, 0x76});
+    step(0x76);
     console.read_item(cp437("OK - Pressione uma tecla para retornar ao KELU."), true);
-    console.step({routine_print_or_return, 0x77});
+    step(0x77);
     state.line_count = 0;
 }
 
 }  // namespace
 
 void print_or_return(Console& console, ProgramState& state, LineStore& store, bool reseal) {
-    console.step({routine_print_or_return, 1});
+    const Steps step(console, routine_print_or_return);
+    step(1);
     draw_frame(console, Frame::choice_frame, state.open_name);
     for (;;) {
-        console.step({routine_print_or_return, 2});
+        step(2);
         Text key = console.poll_key();
         if (key == "I" || key == "i") break;
         if (key == "R" || key == "r") return return_path(console, state, reseal);
         if (key.empty()) console.wait_for_key();
     }
 
-    console.step({routine_print_or_return, 3});
+    step(3);
     draw_frame(console, Frame::confirm_frame, state.open_name);
     for (int i = 0; i < 4; ++i) {
-        console.step({routine_print_or_return, 4});
+        step(4);
         console.move_cursor(confirm_box_row + i, confirm_box_column);
         console.write_line(cp437(confirm_box[i]));
     }
     for (;;) {
-        console.step({routine_print_or_return, 5});
+        step(5);
         Text key = console.poll_key();
         if (key == "A" || key == "a") break;
         if (key == "B" || key == "b") return return_path(console, state, reseal);

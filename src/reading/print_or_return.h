@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "main_screen/program_state.h"
+#include "frame/program_state.h"
 
 namespace kelu {
 

@@ -2,7 +2,8 @@
 // 17 lines a page, with a prompt to turn each page and a limit of 29 pages.
 #include "reading/view_pages.h"
 
-#include "main_screen/frame.h"
+#include "frame/frame.h"
+#include "frame/steps.h"
 
 namespace kelu {
 
@@ -23,65 +24,67 @@ void write_page_header(Console& console, long page_count) {
 }
 
 void change_page(Console& console, ProgramState& state) {
-    console.step({routine_view_pages, 0x551});
+    const Steps step(console, routine_view_pages);
+    step(0x551);
     console.write_line(Text{});
-    console.step({routine_view_pages, 0x552});
+    step(0x552);
     console.read_item(cp437("Pressione ENTER para continuar ..."), true);
-    console.step({routine_view_pages, 0x553});
+    step(0x553);
     console.clear_screen();
-    console.step({routine_view_pages, 0x554});
+    step(0x554);
     state.page_count += 1;
-    console.step({routine_view_pages, 0x555});
+    step(0x555);
     write_page_header(console, state.page_count);
-    console.step({routine_view_pages, 0x556});
+    step(0x556);
     console.set_colors(15, 1);
 }
 
 }  // namespace
 
 void view_pages(Console& console, ProgramState& state, LineStore& store) {
-    console.step({routine_view_pages, 1});
+    const Steps step(console, routine_view_pages);
+    step(1);
     draw_frame(console, Frame::viewing_frame, state.open_name);
-    console.step({routine_view_pages, 2});
+    step(2);
     state.page_count = 1;
-    console.step({routine_view_pages, 3});
+    step(3);
     write_page_header(console, state.page_count);
     console.write_line(Text{});
-    console.step({routine_view_pages, 4});
+    step(4);
     console.set_colors(15, 1);
 
     bool limit_reached = false;
     for (;;) {
-        console.step({routine_view_pages, 5});
+        step(5);
         if (console.at_end_of_file(file_number)) break;
-        console.step({routine_view_pages, 0x51});
+        step(0x51);
         state.line_count += 1;
-        console.step({routine_view_pages, 0x52});
+        step(0x52);
         if (state.page_count == page_limit) {
             console.write_line(cp437("Linha de limite do programa"));
             console.beep();
             limit_reached = true;
             break;
         }
-        console.step({routine_view_pages, 0x53});
+        step(0x53);
         store.set(state.line_count, console.read_file_item(file_number));
-        console.step({routine_view_pages, 0x54});
+        step(0x54);
         console.set_colors(2, 1);
-        console.step({routine_view_pages, 0x55});
+        step(0x55);
         if (state.line_count % lines_per_page == 0) change_page(console, state);
-        console.step({routine_view_pages, 0x56});
+        step(0x56);
         console.set_colors(15, 1);
-        console.step({routine_view_pages, 0x57});
+        step(0x57);
         console.write_line(store.get(state.line_count));
-        console.step({routine_view_pages, 0x58});
+        step(0x58);
         console.delay(line_pause);
     }
 
-    console.step({routine_view_pages, 6});
+    step(6);
     state.read_count = limit_reached ? state.line_count - 1 : state.line_count;
-    console.step({routine_view_pages, 7});
+    step(7);
     console.write_line(Text{});
-    console.step({routine_view_pages, 8});
+    step(8);
     console.move_cursor(1, 1);
 }
 

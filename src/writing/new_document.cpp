@@ -4,7 +4,8 @@
 #include "writing/new_document.h"
 
 #include "console/cp437.h"
-#include "main_screen/frame.h"
+#include "frame/frame.h"
+#include "frame/steps.h"
 
 namespace kelu {
 
@@ -30,12 +31,10 @@ void clear_row(Console& console, int row) {
     console.write_text(console.blanks(80));
 }
 
-}  // namespace
-
-void new_document(Console& console, ProgramState& state) {
-    auto step = [&console](std::uint16_t n) { console.step({routine_new_document, n}); };
-
-    // Preparing.
+// Preparing, steps 1 to 14: the name, the notices, the file opened as file 1 and the
+// writing frame drawn.
+void prepare(Console& console, ProgramState& state) {
+    const Steps step(console, routine_new_document);
     step(1);
     state.page_count = 0;
     step(2);
@@ -69,8 +68,12 @@ void new_document(Console& console, ProgramState& state) {
         step(14);
         if (console.poll_key() != " ") break;
     }
+}
 
-    // Line entry.
+// Line entry, steps 15 to 19: each line typed goes to the file, until an end mark or
+// the limit.
+void enter_lines(Console& console, ProgramState& state) {
+    const Steps step(console, routine_new_document);
     for (;;) {
         step(15);
         state.line_count += 1;
@@ -80,17 +83,21 @@ void new_document(Console& console, ProgramState& state) {
         if (state.page_count == page_limit) {
             console.write_line(cp437("Linha de limite do programa"));
             console.beep();
-            break;
+            return;
         }
         step(18);
         state.typed_lines.set(state.line_count, console.read_line(Text{}, false));
         step(19);
         const Text& line = state.typed_lines.get(state.line_count);
-        if (is_end_mark(line)) break;
+        if (is_end_mark(line)) return;
         console.write_file_line(1, line);
     }
+}
 
-    // Finishing.
+// Finishing, steps 20 to 35: the file closed, the password typed twice, the seal, and
+// a key to go back to the main screen.
+void finish(Console& console, ProgramState& state) {
+    const Steps step(console, routine_new_document);
     step(20);
     console.clear_screen();
     step(21);
@@ -132,6 +139,14 @@ void new_document(Console& console, ProgramState& state) {
     step(34);
     console.pause(0);
     step(35);
+}
+
+}  // namespace
+
+void new_document(Console& console, ProgramState& state) {
+    prepare(console, state);
+    enter_lines(console, state);
+    finish(console, state);
 }
 
 }  // namespace kelu

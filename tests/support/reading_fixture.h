@@ -11,7 +11,7 @@
 
 #include "console/console.h"
 #include "console/scripted_device.h"
-#include "main_screen/program_state.h"
+#include "frame/program_state.h"
 
 namespace kelu::test {
 
