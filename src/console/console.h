@@ -34,10 +34,9 @@ public:
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
 
-    // Records the step the logic is at (for the report), then acts as step_check.
+    // Records the step the logic is at (the place the fatal report names), then acts
+    // as step_check.
     void step(Place place);
-    // The step the logic is at: the place the fatal report names.
-    const Place& place() const { return place_; }
 
     // Screen.
     void clear_screen();
