@@ -11,7 +11,7 @@
 
 #include <curses.h>
 
-#include "console/key_decoder.h"
+#include "console/model/key_decoder.h"
 
 namespace {
 

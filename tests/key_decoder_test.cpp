@@ -2,9 +2,9 @@
 
 #include <clocale>
 
-#include "console/key_decoder.h"
-#include "console/keys.h"
-#include "console/terminal_look.h"
+#include "console/model/key_decoder.h"
+#include "console/model/keys.h"
+#include "console/terminal/terminal_look.h"
 
 // Last: its macros (scroll, clear, move) would clash with the screen model's names.
 #include <curses.h>
