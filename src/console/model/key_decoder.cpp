@@ -1,7 +1,5 @@
 #include "console/model/key_decoder.h"
 
-#include <curses.h>
-
 #include "console/model/keys.h"
 
 namespace kelu {
@@ -33,36 +31,16 @@ Text pc_key(int named, Mod mod) {
 }
 
 Text key_code_text(std::uint32_t code) {
-    switch (code) {
-    case KEY_ENTER: return keys::enter;
-    case KEY_BACKSPACE: return keys::backspace;
-    case KEY_BTAB: return keys::extended(keys::scan_shift_tab);
-    case KEY_UP: return pc_key(up, Mod::none);
-    case KEY_DOWN: return pc_key(down, Mod::none);
-    case KEY_LEFT: return pc_key(left, Mod::none);
-    case KEY_RIGHT: return pc_key(right, Mod::none);
-    case KEY_HOME: case KEY_A1: case KEY_FIND: return pc_key(home, Mod::none);
-    case KEY_END: case KEY_C1: case KEY_SELECT: return pc_key(end, Mod::none);
-    case KEY_PPAGE: case KEY_A3: return pc_key(page_up, Mod::none);
-    case KEY_NPAGE: case KEY_C3: return pc_key(page_down, Mod::none);
-    case KEY_IC: return pc_key(ins, Mod::none);
-    case KEY_DC: return pc_key(del, Mod::none);
-    case KEY_SR: return pc_key(up, Mod::shift);
-    case KEY_SF: return pc_key(down, Mod::shift);
-    case KEY_SLEFT: return pc_key(left, Mod::shift);
-    case KEY_SRIGHT: return pc_key(right, Mod::shift);
-    case KEY_SHOME: return pc_key(home, Mod::shift);
-    case KEY_SEND: return pc_key(end, Mod::shift);
-    case KEY_SPREVIOUS: return pc_key(page_up, Mod::shift);
-    case KEY_SNEXT: return pc_key(page_down, Mod::shift);
-    case KEY_SIC: return pc_key(ins, Mod::shift);
-    case KEY_SDC: return pc_key(del, Mod::shift);
-    default: break;
-    }
-    // Function keys as terminfo numbers them: 1-12 alone, 13-24 with Shift, 25-36
-    // with Ctrl, 37-48 with Ctrl and Shift, 49-60 with Alt.
-    if (code >= static_cast<std::uint32_t>(KEY_F(1)) && code <= static_cast<std::uint32_t>(KEY_F(60))) {
-        int n = static_cast<int>(code) - KEY_F(1);
+    namespace k = key_codes;
+    if (code == k::enter) return keys::enter;
+    if (code == k::backspace) return keys::backspace;
+    if (code == k::shift_tab) return keys::extended(keys::scan_shift_tab);
+    // The codes of the moving keys come in the order of Named, alone and with Shift.
+    static_assert(k::del - k::up == del && k::shift_del - k::shift_up == del);
+    if (code >= k::up && code <= k::del) return pc_key(static_cast<int>(code - k::up), Mod::none);
+    if (code >= k::shift_up && code <= k::shift_del) return pc_key(static_cast<int>(code - k::shift_up), Mod::shift);
+    if (code >= k::f1 && code < k::f1 + k::function_keys) {
+        int n = static_cast<int>(code - k::f1);
         static constexpr Mod group_mod[5] = {Mod::none, Mod::shift, Mod::ctrl, Mod::ctrl, Mod::alt};
         return pc_key(f1 + n % 12, group_mod[n / 12]);
     }

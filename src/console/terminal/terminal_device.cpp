@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "console/model/key_decoder.h"
+#include "console/terminal/curses_keys.h"
 #include "console/system/io.h"
 #include "console/system/readiness.h"
 #include "console/terminal/terminal_look.h"
@@ -193,7 +194,8 @@ private:
         do {
             for (int got; (got = get_wch(&ch)) != ERR;) {
                 if (got == KEY_CODE_YES && ch == KEY_RESIZE) continue;
-                input.push_back({got == KEY_CODE_YES, static_cast<std::uint32_t>(ch)});
+                if (got == KEY_CODE_YES) input.push_back({true, curses_key_code(static_cast<int>(ch))});
+                else input.push_back({false, static_cast<std::uint32_t>(ch)});
             }
             // A key sequence that the read cut off (the end mark of a long paste) is
             // waited for as long as an Esc is.
