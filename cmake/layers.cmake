@@ -2,7 +2,8 @@
 # file belongs to the layer of the longest folder it lies in), the layers it may use (by
 # include and by link), the outside headers it may include besides the C++ library, and
 # the outside libraries it links. check_layers.cmake holds every include of src/ against
-# this table, and kelu_add_layer links each layer's library to what it may use alone.
+# this table, kelu_add_layer links each layer's library to what it may use alone, and
+# kelu_link_alone shows that it needs nothing more.
 #
 # Header kinds: system (the C library, POSIX, Linux), curses (ncursesw and terminfo),
 # vterm, sodium. A layer without a kind takes the C++ library alone.
@@ -46,4 +47,12 @@ function(kelu_add_layer name)
   if(TARGET kelu_layer_check)
     add_dependencies(kelu_${name} kelu_layer_check)
   endif()
+endfunction()
+
+# kelu_link_alone(name): links all of the layer's library into an empty program with the
+# layers it may use and nothing else, so that a call into a layer above fails the build
+# even where no include shows it.
+function(kelu_link_alone name)
+  add_executable(kelu_${name}_alone ${KELU_TOP}/cmake/link_alone.cpp)
+  target_link_libraries(kelu_${name}_alone PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,kelu_${name}>")
 endfunction()
