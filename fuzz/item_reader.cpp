@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/error.h"
-#include "console/item_reader.h"
+#include "console/model/error.h"
+#include "console/model/item_reader.h"
 
 namespace {
 

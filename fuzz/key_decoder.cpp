@@ -1,17 +1,16 @@
 // The terminal key decoder. Input bytes become units of terminal input: 0xFF and a byte is
-// a curses key code (0400 and up), 0xFE and four bytes any code point, every other byte the
-// character of that value (so escape sequences are plain ASCII to the fuzzer). Checked:
-// every key is one byte other than NUL, or NUL and a scan code; no unit gives more keys
-// than the longest nearest form has characters; and without an Esc a key code gives
-// one key, a character one for each character of its nearest form (one if it has none).
+// a key code (those of key_codes and any past them), 0xFE and four bytes any code point,
+// every other byte the character of that value (so escape sequences are plain ASCII to the
+// fuzzer). Checked: every key is one byte other than NUL, or NUL and a scan code; no unit
+// gives more keys than the longest nearest form has characters; and without an Esc a key
+// code gives one key, a character one for each character of its nearest form (one if it
+// has none).
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
-#include <curses.h>
-
-#include "console/key_decoder.h"
+#include "console/model/key_decoder.h"
 
 namespace {
 
@@ -28,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool escape = false;
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] == 0xFF && i + 1 < size) {
-            input.push_back({true, static_cast<std::uint32_t>(KEY_CODE_YES + data[++i])});
+            input.push_back({true, data[++i]});
         } else if (data[i] == 0xFE && i + 4 < size) {
             std::uint32_t value = 0;
             for (int b = 0; b < 4; ++b) value = value << 8 | data[++i];

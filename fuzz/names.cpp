@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/names.h"
+#include "console/model/names.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/key_cost.h"
-#include "console/process_guard.h"
+#include "console/disk/key_cost.h"
+#include "base/process_guard.h"
 #include "console/settings.h"
-#include "console/terminal_device.h"
+#include "console/terminal/terminal_device.h"
 #include "main_screen/main_loop.h"
 
 int main() {

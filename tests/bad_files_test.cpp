@@ -18,8 +18,8 @@
 
 #include "common/kdf_settings.h"
 #include "common/sealed_format.h"
-#include "console/error.h"
-#include "console/scripted_device.h"
+#include "console/model/error.h"
+#include "support/scripted_device.h"
 #include "reading/view_pages.h"
 #include "support/reading_fixture.h"
 #include "support/screen_probe.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "console/command_search.h"
-#include "console/install_layout.h"
+#include "console/run/command_search.h"
+#include "console/disk/install_layout.h"
 #include "support/current_folder.h"
 
 namespace kelu {

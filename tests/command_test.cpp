@@ -8,8 +8,8 @@
 
 #include "support/expect_error.h"
 #include "console/console.h"
-#include "console/keys.h"
-#include "console/scripted_device.h"
+#include "console/model/keys.h"
+#include "support/scripted_device.h"
 #include "support/screen_probe.h"
 #include "support/test_settings.h"
 

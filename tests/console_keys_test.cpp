@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/keys.h"
-#include "console/line_store.h"
-#include "console/scripted_device.h"
+#include "console/model/keys.h"
+#include "console/model/line_store.h"
+#include "support/scripted_device.h"
 #include "support/expect_error.h"
 
 namespace kelu {

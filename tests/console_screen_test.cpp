@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/keys.h"
-#include "console/scripted_device.h"
+#include "console/model/keys.h"
+#include "support/scripted_device.h"
 #include "support/expect_error.h"
 #include "support/screen_probe.h"
 

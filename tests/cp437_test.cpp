@@ -2,7 +2,7 @@
 // when it is typed, pasted or shown by a command.
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace kelu {
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/document_locks.h"
-#include "console/fault_hook.h"
-#include "console/scripted_device.h"
+#include "console/disk/document_locks.h"
+#include "base/fault_hook.h"
+#include "support/scripted_device.h"
 #include "main_screen/main_loop.h"
 #include "support/current_folder.h"
 #include "support/sealed_check.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/scripted_device.h"
+#include "support/scripted_device.h"
 #include "support/current_folder.h"
 #include "support/expect_error.h"
 #include "support/reading_fixture.h"

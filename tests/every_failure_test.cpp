@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "console/console.h"
-#include "console/scripted_device.h"
+#include "support/scripted_device.h"
 #include "main_screen/main_loop.h"
 #include "support/current_folder.h"
 #include "support/reading_fixture.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/errno_errors.h"
-#include "console/error.h"
-#include "console/files.h"
-#include "console/scripted_device.h"
+#include "console/disk/errno_errors.h"
+#include "console/model/error.h"
+#include "console/disk/files.h"
+#include "support/scripted_device.h"
 
 namespace kelu {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted_device.h"
+#include "support/scripted_device.h"
 #include "main_screen/main_loop.h"
 #include "support/reading_fixture.h"
 #include "support/screen_probe.h"

@@ -5,9 +5,9 @@
 
 #include "console/answer_item.h"
 #include "console/console.h"
-#include "console/key_decoder.h"
-#include "console/keys.h"
-#include "console/scripted_device.h"
+#include "console/model/key_decoder.h"
+#include "console/model/keys.h"
+#include "support/scripted_device.h"
 #include "support/screen_probe.h"
 
 namespace kelu {

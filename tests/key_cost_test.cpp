@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "console/key_cost.h"
+#include "console/disk/key_cost.h"
+#include "support/reading_fixture.h"
 
 namespace kelu {
 namespace {

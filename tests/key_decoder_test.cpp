@@ -2,9 +2,10 @@
 
 #include <clocale>
 
-#include "console/key_decoder.h"
-#include "console/keys.h"
-#include "console/terminal_look.h"
+#include "console/model/key_decoder.h"
+#include "console/model/keys.h"
+#include "console/terminal/curses_keys.h"
+#include "console/terminal/terminal_look.h"
 
 // Last: its macros (scroll, clear, move) would clash with the screen model's names.
 #include <curses.h>
@@ -18,7 +19,8 @@ std::vector<TerminalInput> chars(std::u32string_view text) {
     return input;
 }
 
-TerminalInput code(int key) { return {true, static_cast<std::uint32_t>(key)}; }
+// A key that ncurses names, as the terminal device hands it to the decoder.
+TerminalInput code(int key) { return {true, curses_key_code(key)}; }
 
 struct Case {
     const char* what;
@@ -89,6 +91,18 @@ TEST(KeyDecoder, OddInputNeverBreaksIt) {
     EXPECT_FALSE(keys.empty());
     EXPECT_EQ(keys[0], unknown_key);
     EXPECT_EQ(keys[1], unknown_key);
+}
+
+TEST(KeyDecoder, TakesItsOwnKeyCodesUpToTheLastFunctionKey) {
+    using namespace keys;
+    auto own = [](std::uint32_t key_code) { return TerminalInput{true, key_code}; };
+    const std::vector<TerminalInput> input = {
+        own(key_codes::up),  own(key_codes::shift_del), own(key_codes::f1), own(key_codes::f1 + 59),
+        own(key_codes::f1 + 60), own(key_codes::unknown), own(0x7fffffff), code(KEY_F(60)), code(KEY_F(61)),
+    };
+    const KeyTexts expected = {up, extended(83), f(1), extended(140), unknown_key, unknown_key, unknown_key,
+                               extended(140), unknown_key};
+    EXPECT_EQ(decode_keys(input), expected);
 }
 
 TEST(KeyDecoder, KnowsWhenInputStopsInsideASequence) {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/key_decoder.h"
-#include "console/keys.h"
-#include "console/scripted_device.h"
+#include "console/model/key_decoder.h"
+#include "console/model/keys.h"
+#include "support/scripted_device.h"
 #include "frame/frame.h"
 #include "main_screen/main_loop.h"
 #include "support/reading_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/names.h"
+#include "console/model/names.h"
 
 namespace kelu {
 namespace {

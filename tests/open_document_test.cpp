@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "console/keys.h"
+#include "console/model/keys.h"
 #include "main_screen/main_loop.h"
 #include "support/expect_error.h"
 #include "support/reading_fixture.h"

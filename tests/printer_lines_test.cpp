@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/printer_lines.h"
+#include "console/run/printer_lines.h"
 
 namespace kelu {
 namespace {

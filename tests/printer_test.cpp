@@ -9,9 +9,9 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/error.h"
-#include "console/printer.h"
-#include "console/scripted_device.h"
+#include "console/model/error.h"
+#include "console/run/printer.h"
+#include "support/scripted_device.h"
 
 namespace kelu {
 namespace {

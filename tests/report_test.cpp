@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/scripted_device.h"
+#include "support/scripted_device.h"
 #include "main_screen/main_loop.h"
 #include "support/current_folder.h"
 #include "support/screen_probe.h"

@@ -18,7 +18,7 @@
 #include "support/file_bytes.h"
 #include "support/expect_error.h"
 #include "console/console.h"
-#include "console/scripted_device.h"
+#include "support/scripted_device.h"
 #include "support/test_settings.h"
 
 namespace kelu {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "console/install_layout.h"
-#include "console/keys.h"
+#include "console/disk/install_layout.h"
+#include "console/model/keys.h"
 #include "main_screen/main_loop.h"
 #include "support/reading_fixture.h"
 #include "support/screen_probe.h"

@@ -26,7 +26,7 @@
 
 #include "common/sealed_format.h"
 #include "console/console.h"
-#include "console/scripted_device.h"
+#include "support/scripted_device.h"
 #include "support/current_folder.h"
 #include "support/pty_program.h"
 #include "support/reading_fixture.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/scripted_device.h"
+#include "support/scripted_device.h"
 #include "support/current_folder.h"
 #include "support/file_bytes.h"
 #include "support/pty_program.h"

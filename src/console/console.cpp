@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "console/files.h"
-#include "console/keys.h"
-#include "console/printer.h"
+#include "console/disk/files.h"
+#include "console/model/keys.h"
+#include "console/run/printer.h"
 #include "console/system/program_search.h"
 
 namespace kelu {

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "console/device.h"
-#include "console/document_locks.h"
-#include "console/errno_errors.h"
-#include "console/error.h"
-#include "console/screen.h"
-#include "console/sealed_copy.h"
-#include "console/secret.h"
+#include "console/model/device.h"
+#include "console/disk/document_locks.h"
+#include "console/disk/errno_errors.h"
+#include "console/model/error.h"
+#include "console/model/screen.h"
+#include "console/disk/sealed_copy.h"
+#include "base/secret.h"
 #include "console/settings.h"
-#include "console/text_store.h"
-#include "console/wiping_allocator.h"
+#include "console/model/text_store.h"
+#include "base/wiping_allocator.h"
 
 namespace kelu {
 

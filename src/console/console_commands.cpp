@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "console/command_search.h"
+#include "console/run/command_search.h"
 #include "console/console.h"
-#include "console/emulated_screen.h"
-#include "console/pty_process.h"
+#include "console/run/emulated_screen.h"
+#include "console/run/pty_process.h"
 
 namespace kelu {
 

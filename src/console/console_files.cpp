@@ -1,7 +1,7 @@
 // The console's file and printer operations.
 #include "console/console.h"
-#include "console/files.h"
-#include "console/printer.h"
+#include "console/disk/files.h"
+#include "console/run/printer.h"
 
 namespace kelu {
 

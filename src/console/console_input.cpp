@@ -1,8 +1,8 @@
 // Answer input: read_item and read_line type into the input field.
 #include "console/answer_item.h"
 #include "console/console.h"
-#include "console/input_field.h"
-#include "console/printer.h"
+#include "console/model/input_field.h"
+#include "console/run/printer.h"
 
 namespace kelu {
 

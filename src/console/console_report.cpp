@@ -1,6 +1,6 @@
 // The fatal report and the break ending: the last thing a failed run does.
 #include "console/console.h"
-#include "console/errno_errors.h"
+#include "console/disk/errno_errors.h"
 
 namespace kelu {
 

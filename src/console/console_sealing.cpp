@@ -5,13 +5,13 @@
 
 #include <functional>
 
-#include "console/command_search.h"
+#include "console/run/command_search.h"
 #include "console/console.h"
-#include "console/fault_hook.h"
-#include "console/files.h"
-#include "console/folders.h"
-#include "console/key_cost.h"
-#include "console/leftovers.h"
+#include "base/fault_hook.h"
+#include "console/disk/files.h"
+#include "base/folders.h"
+#include "console/disk/key_cost.h"
+#include "console/disk/leftovers.h"
 #include "console/system/file_contents.h"
 
 namespace kelu {

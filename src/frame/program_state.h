@@ -1,8 +1,8 @@
 // The state every command shares for the whole run.
 #pragma once
 
-#include "console/line_store.h"
-#include "console/secret.h"
+#include "console/model/line_store.h"
+#include "base/secret.h"
 
 namespace kelu {
 

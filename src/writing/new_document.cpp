@@ -3,7 +3,7 @@
 // and the file is sealed under a password typed twice without being shown.
 #include "writing/new_document.h"
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "frame/frame.h"
 #include "frame/steps.h"
 

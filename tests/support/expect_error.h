@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "console/error.h"
+#include "console/model/error.h"
 
 #define EXPECT_KELU_ERROR(statement, code)                                         \
     do {                                                                           \

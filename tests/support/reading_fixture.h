@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted_device.h"
+#include "support/scripted_device.h"
 #include "frame/program_state.h"
 
 namespace kelu::test {

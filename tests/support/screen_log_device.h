@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "console/scripted_device.h"
+#include "support/scripted_device.h"
 
 namespace kelu::test {
 

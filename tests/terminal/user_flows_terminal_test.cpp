@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "tmux_session.h"
 
 extern char** environ;

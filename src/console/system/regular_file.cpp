@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/folders.h"
+#include "base/folders.h"
 
 namespace kelu {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/fault_hook.h"
-#include "console/folders.h"
+#include "base/fault_hook.h"
+#include "base/folders.h"
 #include "console/system/io.h"
 #include "console/system/unique_fd.h"
 

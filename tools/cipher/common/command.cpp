@@ -1,14 +1,13 @@
 #include "common/command.h"
 
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "base/process_guard.h"
 #include "common/atomic_file.h"
 #include "common/input_file.h"
 #include "common/password.h"
@@ -21,15 +20,6 @@ namespace {
 
 constexpr int status_failed = 1;
 constexpr int status_wrong_arguments = 2;
-
-// No core dump may carry the password or the plain text, and a file-size limit must give
-// a failed write, not a kill.
-void guard_process() {
-    rlimit none{0, 0};
-    setrlimit(RLIMIT_CORE, &none);
-    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-    signal(SIGXFSZ, SIG_IGN);
-}
 
 const char* reason(int error) {
     switch (error) {
@@ -115,7 +105,10 @@ void print_usage(const Command& command) {
 }  // namespace
 
 int run_command(const Command& command, int argc, char** argv) {
+    // No core dump may carry the password or the plain text, and a file-size limit must
+    // give a failed write, not a kill.
     guard_process();
+    signal(SIGXFSZ, SIG_IGN);
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         print_usage(command);
         return 0;

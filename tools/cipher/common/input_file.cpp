@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "console/fault_hook.h"
+#include "base/fault_hook.h"
 #include "console/system/io.h"
 #include "console/system/unique_fd.h"
 

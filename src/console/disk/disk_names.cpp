@@ -1,0 +1,50 @@
+#include "console/disk/disk_names.h"
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <vector>
+
+#include "console/system/folder_lookup.h"
+
+namespace kelu {
+
+namespace {
+
+// The entry of a folder that stands for a part: the exact spelling, else the first
+// entry in byte order that is the same in capitals.
+std::optional<std::string> matching_entry(const std::string& folder, const std::string& typed, const std::string& wanted) {
+    struct stat info;
+    if (lstat((folder + typed).c_str(), &info) == 0) return typed;
+    std::vector<std::string> matches =
+        folded_matches(folder, wanted, [](std::string_view found) { return std::string(capitals(found)); });
+    if (matches.empty()) return std::nullopt;
+    return matches.front();
+}
+
+}  // namespace
+
+std::string disk_path(const ResolvedName& name) {
+    std::string path = name.start;
+    bool matching = true;  // once a part is missing, nothing below it can match
+    for (std::size_t i = 0; i < name.parts.size(); ++i) {
+        const NamePart& part = name.parts[i];
+        std::string wanted = cp437_to_utf8(part.capitals);
+        std::optional<std::string> entry;
+        if (matching) entry = matching_entry(path, cp437_to_utf8(part.typed), wanted);
+        if (!entry) {
+            matching = false;
+            entry = small_letters(wanted);
+        }
+        path += *entry;
+        if (i + 1 < name.parts.size()) path.push_back('/');
+    }
+    return path;
+}
+
+bool parent_is_directory(const std::string& path) {
+    struct stat info;
+    return stat(parent_folder(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace kelu

@@ -1,0 +1,285 @@
+#include "console/disk/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "console/disk/disk_names.h"
+#include "console/disk/errno_errors.h"
+#include "console/model/error.h"
+#include "base/fault_hook.h"
+#include "console/model/item_reader.h"
+#include "console/model/names.h"
+#include "console/system/io.h"
+#include "console/system/regular_file.h"
+
+namespace kelu {
+
+namespace {
+
+constexpr int lowest_number = 1;
+constexpr int highest_number = 255;
+constexpr std::size_t buffer_size = 512;
+
+// Reads an open file 512 bytes at a time.
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(int fd) : fd_(fd) {}
+    std::size_t fill(char* buffer, std::size_t size) override {
+        ssize_t count = read_some(fd_, buffer, size);
+        if (count < 0) fail(file_error(FileAction::transfer, errno, false));
+        return static_cast<std::size_t>(count);
+    }
+
+private:
+    int fd_;
+};
+
+struct OpenFile {
+    int fd = -1;
+    bool writing = false;
+    std::string full_name;
+    // Writing: the buffer (the file is new and empty when opened).
+    std::string buffer;
+    // Reading.
+    std::unique_ptr<FileSource> source;
+    std::unique_ptr<ItemReader> reader;
+};
+
+std::optional<std::string> current_directory() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+        if (errno != ERANGE) return std::nullopt;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+ResolvedName resolve(const Text& name, Wildcards wildcards) {
+    auto resolved = resolve_name(name, current_directory(), wildcards);
+    if (const ErrorCode* code = std::get_if<ErrorCode>(&resolved)) fail(*code);
+    return std::get<ResolvedName>(std::move(resolved));
+}
+
+// A rename or delete reaches the disk for good only once its folder is synced.
+void sync_folder_or_fail(const std::string& folder) {
+    if (!sync_folder(folder) && errno == EIO) fail(ErrorCode::device_io_error);
+}
+
+[[noreturn]] void fail_on(FileAction action, int error_number, const std::string& path) {
+    bool folder_missing = (error_number == ENOENT || error_number == ENOTDIR) && !parent_is_directory(path);
+    fail(file_error(action, error_number, folder_missing));
+}
+
+}  // namespace
+
+struct FileTable::Impl {
+    TextStore& store;
+    std::string companion_dir;
+    std::array<std::unique_ptr<OpenFile>, highest_number + 1> files{};
+
+    Impl(TextStore& s, std::string companion) : store(s), companion_dir(std::move(companion)) {}
+
+    bool in_range(int number) const { return number >= lowest_number && number <= highest_number; }
+
+    OpenFile& open_file(int number) {
+        if (!in_range(number) || !files[static_cast<std::size_t>(number)]) fail(ErrorCode::bad_file_name_or_number);
+        return *files[static_cast<std::size_t>(number)];
+    }
+
+    void check_number_free(int number) const {
+        if (!in_range(number)) fail(ErrorCode::bad_file_name_or_number);
+        if (files[static_cast<std::size_t>(number)]) fail(ErrorCode::file_already_open);
+    }
+
+    void check_not_open(const std::string& full_name) const {
+        for (const auto& file : files)
+            if (file && file->full_name == full_name) fail(ErrorCode::file_already_open);
+    }
+
+    void transfer(OpenFile& file) {
+        fault_point(FaultPoint::write);
+        std::size_t done = 0;
+        while (done < file.buffer.size()) {
+            ssize_t count = write_some(file.fd, std::string_view(file.buffer).substr(done));
+            if (count <= 0) {
+                // What reached the disk is not sent again by a later close.
+                int error_number = count < 0 ? errno : ENOSPC;
+                file.buffer.erase(0, done);
+                fail(file_error(FileAction::transfer, error_number, false));
+            }
+            done += static_cast<std::size_t>(count);
+        }
+        file.buffer.clear();
+    }
+
+    void close(int number) {
+        if (!in_range(number) || !files[static_cast<std::size_t>(number)]) return;
+        OpenFile& file = *files[static_cast<std::size_t>(number)];
+        if (file.writing && !file.buffer.empty()) transfer(file);
+        std::unique_ptr<OpenFile> closing = std::move(files[static_cast<std::size_t>(number)]);
+        fault_point(FaultPoint::close);
+        // A close cut short by a signal has still freed the descriptor: only EIO is a failure.
+        if (::close(closing->fd) != 0 && errno == EIO) fail(file_error(FileAction::transfer, errno, false));
+    }
+
+    void install(int number, std::unique_ptr<OpenFile> file) { files[static_cast<std::size_t>(number)] = std::move(file); }
+};
+
+FileTable::FileTable(TextStore& store, std::string companion_dir)
+    : impl_(std::make_unique<Impl>(store, std::move(companion_dir))) {}
+
+FileTable::~FileTable() { close_all(); }
+
+void FileTable::open_for_writing(const Text& name, int number) {
+    impl_->check_number_free(number);
+    ResolvedName resolved = resolve(name, Wildcards::refused);
+    impl_->check_not_open(resolved.full);
+    std::string path = kelu::disk_path(resolved);
+    fault_point(FaultPoint::open);
+    OpenedFile created = create_replacing(path);
+    if (created.not_regular) fail(ErrorCode::path_file_access_error);
+    if (!created) fail_on(FileAction::open_for_writing, created.error, path);
+    auto file = std::make_unique<OpenFile>();
+    file->fd = created.fd.release();
+    file->writing = true;
+    file->full_name = std::move(resolved.full);
+    file->buffer.reserve(buffer_size);
+    impl_->install(number, std::move(file));
+}
+
+void FileTable::open_for_reading(const Text& name, int number) {
+    impl_->check_number_free(number);
+    ResolvedName resolved = resolve(name, Wildcards::refused);
+    std::string path = kelu::disk_path(resolved);
+    fault_point(FaultPoint::open);
+    // Only a regular file is read: a FIFO or device could block, a link among the
+    // documents could lead anywhere. The installed companions may be links.
+    OpenedFile opened = open_regular(path, false);
+    if (!opened && opened.error == ENOENT && resolved.bare && !impl_->companion_dir.empty()) {
+        ResolvedName companion = resolved;
+        companion.start = impl_->companion_dir + "/";
+        OpenedFile shipped = open_regular(kelu::disk_path(companion), true);
+        if (shipped || shipped.not_regular) opened = std::move(shipped);
+    }
+    if (opened.not_regular) fail(ErrorCode::path_file_access_error);
+    if (!opened) fail_on(FileAction::open_for_reading, opened.error, path);
+    int fd = opened.fd.release();
+    auto file = std::make_unique<OpenFile>();
+    file->fd = fd;
+    file->full_name = std::move(resolved.full);
+    file->source = std::make_unique<FileSource>(fd);
+    file->reader = std::make_unique<ItemReader>(*file->source);
+    impl_->install(number, std::move(file));
+}
+
+void FileTable::write_line(int number, const Text& text) {
+    OpenFile& file = impl_->open_file(number);
+    if (!file.writing) fail(ErrorCode::bad_file_mode);
+    std::string line;
+    line.reserve(text.size() + 4);
+    line += '"';
+    line += text;
+    line += "\"\r\n";
+    // The buffer goes to the disk only when it is full and another byte comes.
+    std::string_view rest = line;
+    while (!rest.empty()) {
+        if (file.buffer.size() == buffer_size) impl_->transfer(file);
+        std::size_t count = std::min(rest.size(), buffer_size - file.buffer.size());
+        file.buffer.append(rest.substr(0, count));
+        rest.remove_prefix(count);
+    }
+}
+
+Text FileTable::read_item(int number) {
+    OpenFile& file = impl_->open_file(number);
+    if (file.writing) fail(ErrorCode::bad_file_mode);
+    return file.reader->read_item(impl_->store);
+}
+
+bool FileTable::at_end(int number) {
+    OpenFile& file = impl_->open_file(number);
+    if (file.writing) fail(ErrorCode::bad_file_mode);
+    return file.reader->at_end();
+}
+
+void FileTable::close(int number) { impl_->close(number); }
+
+void FileTable::close_all() noexcept {
+    for (int number = lowest_number; number <= highest_number; ++number) {
+        try {
+            impl_->close(number);
+        } catch (...) {
+            if (auto& file = impl_->files[static_cast<std::size_t>(number)]) {
+                ::close(file->fd);
+                file.reset();
+            }
+        }
+    }
+}
+
+void FileTable::rename(const Text& old_name, const Text& new_name) {
+    ResolvedName from = resolve(old_name, Wildcards::refused);
+    ResolvedName to = resolve(new_name, Wildcards::refused);
+    impl_->check_not_open(from.full);
+    impl_->check_not_open(to.full);
+    std::string from_path = kelu::disk_path(from);
+    std::string to_path = kelu::disk_path(to);
+    struct stat info;
+    if (lstat(from_path.c_str(), &info) != 0) fail_on(FileAction::rename, errno, from_path);
+    if (!parent_is_directory(to_path)) fail(ErrorCode::path_not_found);
+    // Linux would replace a file under the new name; the rules refuse that.
+    fault_point(FaultPoint::rename);
+    int result = renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        if (lstat(to_path.c_str(), &info) == 0) fail(ErrorCode::file_already_exists);
+        result = ::rename(from_path.c_str(), to_path.c_str());
+    }
+    if (result != 0) fail_on(FileAction::rename, errno, to_path);
+    std::string from_folder = parent_folder(from_path);
+    std::string to_folder = parent_folder(to_path);
+    sync_folder_or_fail(from_folder);
+    if (to_folder != from_folder) sync_folder_or_fail(to_folder);
+}
+
+void FileTable::remove(const Text& name) {
+    // Wildcards are never expanded: no file is named with them.
+    ResolvedName resolved = resolve(name, Wildcards::allowed);
+    impl_->check_not_open(resolved.full);
+    if (resolved.wildcard) fail(ErrorCode::file_not_found);
+    std::string path = kelu::disk_path(resolved);
+    fault_point(FaultPoint::remove);
+    if (unlink(path.c_str()) != 0) fail_on(FileAction::remove, errno, path);
+    sync_folder_or_fail(parent_folder(path));
+}
+
+std::string FileTable::disk_path(const Text& name) { return kelu::disk_path(resolve(name, Wildcards::refused)); }
+
+void FileTable::require_regular(const Text& name) {
+    struct stat info;
+    if (lstat(disk_path(name).c_str(), &info) == 0 && !S_ISREG(info.st_mode)) fail(ErrorCode::path_file_access_error);
+}
+
+bool FileTable::exists(const Text& name) {
+    struct stat info;
+    return stat(disk_path(name).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+std::string FileTable::full_name(const Text& name) { return resolve(name, Wildcards::refused).full; }
+
+void FileTable::replace_path(const std::string& from_path, const std::string& to_path) {
+    fault_point(FaultPoint::rename);
+    if (::rename(from_path.c_str(), to_path.c_str()) != 0) fail_on(FileAction::rename, errno, to_path);
+    std::string from_folder = parent_folder(from_path);
+    std::string to_folder = parent_folder(to_path);
+    sync_folder_or_fail(from_folder);
+    if (to_folder != from_folder) sync_folder_or_fail(to_folder);
+}
+
+}  // namespace kelu

@@ -1,0 +1,43 @@
+// The printer channel: opened at the first line printed, every byte sent at once.
+// KELU_PRINTER names where the bytes go: a path (a device or a file, appended to), or
+// "|command", which gets each printed document as one job on its standard input.
+// Unset: /dev/lp0 if it exists, else the lp spooler on PATH.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/cp437.h"
+#include "console/system/program_search.h"
+
+namespace kelu {
+
+class Printer {
+public:
+    struct Setup {
+        std::string setting;                     // KELU_PRINTER; empty when unset
+        std::string default_device = "/dev/lp0";
+        std::string search_path = default_search_path;  // PATH, where lp is looked for
+    };
+
+    explicit Printer(Setup setup);
+    ~Printer();
+
+    // What tells the printer that the run is to end (a break or a hang-up): a printer
+    // that does not take the bytes, or a job that does not finish, is then no longer
+    // waited for. A line cut short so ends the run as a break.
+    void stop_waiting_when(std::function<bool()> run_ending);
+
+    void print_line(const Text& text);
+    // A printer command gets each printed document as one job: its pipe is closed here
+    // and the command waited for (unless the run is to end: the job then finishes alone).
+    void end_job();
+    void close() noexcept;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kelu

@@ -1,0 +1,73 @@
+# The layer check (cmake/check_layers.cmake) on small trees: each wrong include fails it
+# with its message, and a tree that keeps to the layers passes.
+#   cmake -DKELU_SOURCE_DIR=repository -DKELU_WORK_DIR=scratch -P tests/layer_check_test.cmake
+cmake_minimum_required(VERSION 3.25)
+set(check ${KELU_SOURCE_DIR}/cmake/check_layers.cmake)
+set(failures 0)
+
+# expect(name result message file text...): the tree of the headers below plus file (under
+# src/) holding the given lines, checked; result 0 passes, 1 fails with message in the output.
+function(expect name result message file)
+  set(tree ${KELU_WORK_DIR}/${name})
+  file(REMOVE_RECURSE ${tree})
+  foreach(header base/guard.h console/system/io.h console/model/screen.h console/disk/files.h
+                 console/run/printer.h console/terminal/device.h console/console.h reading/view.h)
+    file(WRITE ${tree}/src/${header} "#pragma once\n")
+  endforeach()
+  list(JOIN ARGN "\n" lines)
+  file(WRITE ${tree}/src/${file} "// ${name}\n${lines}\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DKELU_SOURCE_DIR=${tree} -P ${check}
+    RESULT_VARIABLE got OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(result EQUAL 0)
+    set(right FALSE)
+    if(got EQUAL 0)
+      set(right TRUE)
+    endif()
+  else()
+    set(right FALSE)
+    if(NOT got EQUAL 0 AND output MATCHES "${message}")
+      set(right TRUE)
+    endif()
+  endif()
+  if(NOT right)
+    message("FAILED ${name}: result ${got}, output:\n${output}")
+    math(EXPR failures "${failures} + 1")
+    set(failures ${failures} PARENT_SCOPE)
+  endif()
+endfunction()
+
+expect(allowed 0 "" console/model/text.cpp
+  "#include <string>" "#include <cstdint>" "#include \"base/guard.h\"" "#include \"console/model/screen.h\"")
+expect(disk_below 0 "" console/disk/names.cpp
+  "#include <sys/stat.h>" "#include \"console/system/io.h\"" "#include \"console/model/screen.h\"")
+expect(program_calls_console 0 "" writing/new.cpp
+  "#include \"console/console.h\"" "#include \"console/model/screen.h\"" "#include \"reading/view.h\"")
+expect(main_picks_device 0 "" main.cpp "#include \"console/terminal/device.h\"" "#include <unistd.h>")
+
+expect(model_curses 1 "src/console/model/screen.cpp:3: the model layer may not include <curses.h>, a curses header \\(only terminal may\\)"
+  console/model/screen.cpp "#include <string>" "#include <curses.h>")
+expect(model_ncursesw 1 "model layer may not include <ncursesw/curses.h>" console/model/keys.cpp "#include <ncursesw/curses.h>")
+expect(model_unistd 1 "model layer may not include <unistd.h>, a system header" console/model/keys.cpp "#include <unistd.h>")
+expect(model_sys 1 "model layer may not include <sys/stat.h>" console/model/keys.h "#  include <sys/stat.h>")
+expect(model_vterm 1 "model layer may not include <vterm.h>, a vterm header \\(only run may\\)" console/model/keys.cpp "#include <vterm.h>")
+expect(model_sodium 1 "model layer may not include <sodium.h>, a sodium header \\(only base may\\)" console/model/keys.cpp "#include <sodium.h>")
+expect(model_disk 1 "model layer may not include \"console/disk/files.h\" of the disk layer" console/model/keys.cpp "#include \"console/disk/files.h\"")
+expect(model_system 1 "model layer may not include \"console/system/io.h\" of the system layer" console/model/keys.cpp "#include \"console/system/io.h\"")
+expect(model_test_support 1 "model layer may not include \"support/scripted_device.h\", which is no header of src/"
+  console/model/keys.cpp "#include \"support/scripted_device.h\"")
+expect(base_system 1 "base layer may not include \"console/system/io.h\"" base/folders.cpp "#include \"console/system/io.h\"")
+expect(system_model 1 "system layer may not include \"console/model/screen.h\"" console/system/io.cpp "#include \"console/model/screen.h\"")
+expect(disk_run 1 "disk layer may not include \"console/run/printer.h\" of the run layer" console/disk/files.cpp "#include \"console/run/printer.h\"")
+expect(disk_facade 1 "disk layer may not include \"console/console.h\" of the console layer" console/disk/files.cpp "#include \"console/console.h\"")
+expect(run_terminal 1 "run layer may not include \"console/terminal/device.h\"" console/run/printer.cpp "#include \"console/terminal/device.h\"")
+expect(run_curses 1 "run layer may not include <term.h>, a curses header" console/run/printer.cpp "#include <term.h>")
+expect(terminal_vterm 1 "terminal layer may not include <vterm.h>" console/terminal/device.cpp "#include <vterm.h>")
+expect(terminal_disk 1 "terminal layer may not include \"console/disk/files.h\"" console/terminal/device.cpp "#include \"console/disk/files.h\"")
+expect(facade_terminal 1 "console layer may not include \"console/terminal/device.h\"" console/console_files.cpp "#include \"console/terminal/device.h\"")
+expect(facade_program 1 "console layer may not include \"reading/view.h\" of the program layer" console/console.cpp "#include \"reading/view.h\"")
+expect(program_unistd 1 "program layer may not include <unistd.h>" reading/view.cpp "#include <unistd.h>")
+expect(program_disk 1 "program layer may not include \"console/disk/files.h\"" reading/view.cpp "#include \"console/disk/files.h\"")
+
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} case(s) of the layer check went wrong")
+endif()
