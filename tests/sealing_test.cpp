@@ -373,11 +373,13 @@ TEST_F(Sealing, UndecipheredDocumentGetsItsOwnSealedFormBackOnEveryWayAndCNeverR
     }
 }
 
-// The cost fields of a sealed header: passes at offset 9, memory at 13, little endian.
-std::string sealed_at_cost(std::uint32_t passes, std::uint64_t memory) {
-    std::string bytes = "KELUSEAL\x01";
+// The cost fields of a sealed header: passes at offset 9, memory at 13, little endian,
+// and in version 2 the lanes at 21; without lanes, a version 1 header.
+std::string sealed_at_cost(std::uint32_t passes, std::uint64_t memory, int lanes = 0) {
+    std::string bytes = lanes == 0 ? "KELUSEAL\x01" : "KELUSEAL\x02";
     for (int k = 0; k < 4; ++k) bytes += static_cast<char>(passes >> (8 * k) & 0xff);
     for (int k = 0; k < 8; ++k) bytes += static_cast<char>(memory >> (8 * k) & 0xff);
+    if (lanes != 0) bytes += static_cast<char>(lanes);
     return bytes + std::string(56, 'x');
 }
 
@@ -389,9 +391,13 @@ TEST_F(Sealing, AReturnSealsAtNoLessThanTheCostTheDocumentHad) {
     };
     const Case cases[] = {
         {"the document's cost above the setting", sealed_at_cost(5, 300u << 20),
-         {"KELU_KDF_MEMLIMIT=314572800", "KELU_KDF_OPSLIMIT=5"}},
-        {"the setting above the document's cost", sealed_at_cost(1, 4096), {"KELU_KDF_MEMLIMIT=8192", "KELU_KDF_OPSLIMIT=1"}},
-        {"each the larger of the two", sealed_at_cost(4, 1024), {"KELU_KDF_MEMLIMIT=8192", "KELU_KDF_OPSLIMIT=4"}},
+         {"KELU_KDF_LANES=4", "KELU_KDF_MEMLIMIT=314572800", "KELU_KDF_OPSLIMIT=5"}},
+        {"the setting above the document's cost", sealed_at_cost(1, 4096),
+         {"KELU_KDF_LANES=4", "KELU_KDF_MEMLIMIT=8192", "KELU_KDF_OPSLIMIT=1"}},
+        {"each the larger of the two", sealed_at_cost(4, 1024),
+         {"KELU_KDF_LANES=4", "KELU_KDF_MEMLIMIT=8192", "KELU_KDF_OPSLIMIT=4"}},
+        {"version 2: its lanes too", sealed_at_cost(1, 8192, 9),
+         {"KELU_KDF_LANES=9", "KELU_KDF_MEMLIMIT=8192", "KELU_KDF_OPSLIMIT=1"}},
     };
     fake_command("C", copies);
     fake_command("D", copies);

@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* passes_setting = "KELU_KDF_OPSLIMIT";
 constexpr const char* memory_setting = "KELU_KDF_MEMLIMIT";
+constexpr const char* lanes_setting = "KELU_KDF_LANES";
 
 enum class Reading { unset, number, bad };
 
@@ -41,6 +42,10 @@ constexpr bool low_cost_allowed = false;
 }  // namespace
 
 std::optional<std::string> key_cost_refusal() {
+    // Lanes change the wall time, not what a guess costs: any number stands.
+    std::uint64_t lanes = 0;
+    if (read_setting(lanes_setting, lanes) == Reading::bad)
+        return std::string("kelu: ") + lanes_setting + " não é um número inteiro.";
     for (auto [name, lowest] : {std::pair{passes_setting, default_key_cost.passes},
                                 std::pair{memory_setting, default_key_cost.memory}}) {
         std::uint64_t value = 0;
@@ -56,10 +61,12 @@ std::optional<std::string> key_cost_refusal() {
 }
 
 std::optional<KeyCost> header_cost(std::string_view first_bytes) {
-    if (first_bytes.size() < header_cost_size || first_bytes.substr(0, 8) != "KELUSEAL") return std::nullopt;
+    if (first_bytes.size() < 21 || first_bytes.substr(0, 8) != "KELUSEAL") return std::nullopt;
     unsigned char version = static_cast<unsigned char>(first_bytes[8]);
-    if (version != 1 && version != 2) return std::nullopt;
-    return KeyCost{little_endian(first_bytes, 9, 4), little_endian(first_bytes, 13, 8)};
+    if (version == 1) return KeyCost{little_endian(first_bytes, 9, 4), little_endian(first_bytes, 13, 8), 1};
+    if (version != 2 || first_bytes.size() < 22) return std::nullopt;
+    return KeyCost{little_endian(first_bytes, 9, 4), little_endian(first_bytes, 13, 8),
+                   static_cast<unsigned char>(first_bytes[21])};
 }
 
 std::vector<std::string> sealing_environment(const std::optional<KeyCost>& document_cost) {
@@ -72,8 +79,12 @@ std::vector<std::string> sealing_environment(const std::optional<KeyCost>& docum
     Reading memory = read_setting(memory_setting, value);
     if (memory == Reading::bad) return {};
     if (memory == Reading::number) setting.memory = value;
+    Reading lanes = read_setting(lanes_setting, value);
+    if (lanes == Reading::bad) return {};
+    if (lanes == Reading::number) setting.lanes = value;
     return {std::string(passes_setting) + "=" + std::to_string(std::max(setting.passes, document_cost->passes)),
-            std::string(memory_setting) + "=" + std::to_string(std::max(setting.memory, document_cost->memory))};
+            std::string(memory_setting) + "=" + std::to_string(std::max(setting.memory, document_cost->memory)),
+            std::string(lanes_setting) + "=" + std::to_string(std::max(setting.lanes, document_cost->lanes))};
 }
 
 }  // namespace kelu
