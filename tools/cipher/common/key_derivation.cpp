@@ -50,10 +50,22 @@ std::uint32_t cores() {
     return static_cast<std::uint32_t>(std::max(CPU_COUNT(&set), 1));
 }
 
+// Version 1 is one lane: libsodium's Argon2id gives the same key, faster on one core.
+void derive_one_lane(LockedBytes& key, ByteView password, const SealedHeader& header) {
+    static const char nothing = 0;
+    const char* bytes = password.empty() ? &nothing : reinterpret_cast<const char*>(password.data());
+    if (crypto_pwhash(key.data(), key_size, bytes, password.size(), header.salt.data(), header.kdf.opslimit,
+                      header.kdf.memlimit, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+        key.wipe();
+        throw KeyUnavailable{};
+    }
+}
+
 }  // namespace
 
 void derive_key(LockedBytes& key, ByteView password, const SealedHeader& header) {
     key.resize(key_size);
+    if (header.version == 1) return derive_one_lane(key, password, header);
     const auto lanes = static_cast<std::uint32_t>(header.kdf.lanes);
     argon2_context context{};
     context.out = key.data();

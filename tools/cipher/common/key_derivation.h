@@ -1,6 +1,7 @@
-// The key from the password: Argon2id v1.3 at the header's cost, its lanes computed on as
-// many threads as the machine has cores for (at most one a lane; the key is the same on
-// any number), in memory the kernel may back with huge pages.
+// The key from the password: Argon2id v1.3 at the header's cost. Version 2 by libargon2,
+// its lanes computed on as many threads as the machine has cores for (at most one a lane;
+// the key is the same on any number), in memory the kernel may back with huge pages;
+// version 1, of one lane, by libsodium, as it was sealed.
 #pragma once
 
 #include <cstddef>
