@@ -17,6 +17,7 @@
 #include "support/current_folder.h"
 #include "support/file_bytes.h"
 #include "support/expect_error.h"
+#include "support/sealed_forms.h"
 #include "console/console.h"
 #include "console/scripted_device.h"
 
@@ -251,6 +252,23 @@ TEST_F(Sealing, RealCommandsGiveThePlainFormBack) {
     console.unseal_document("010198", password);
     EXPECT_EQ(test::read_bytes("010198.dir"), plain_form);
     EXPECT_FALSE(fs::exists("010198.tmp"));
+}
+
+TEST_F(Sealing, ADocumentOfVersion1ReturnsAsVersion2InNoFewerLanes) {
+    Console console(device_);
+    Secret password;
+    password.assign("duas palavras");
+    test::write_bytes("010198.dir", test::sealed_version_1(plain_form, "duas palavras"));
+
+    console.unseal_document("010198", password);
+    EXPECT_EQ(test::read_bytes("010198.dir"), plain_form);
+    console.seal_document("010198", password);
+    const std::string sealed = test::read_bytes("010198.dir");
+    ASSERT_GT(sealed.size(), test::header_size);
+    EXPECT_EQ(sealed.substr(0, 9), std::string("KELUSEAL\x02", 9));
+    EXPECT_EQ(test::little_endian(sealed, test::lanes_at, 1), 4u);
+    console.unseal_document("010198", password);
+    EXPECT_EQ(test::read_bytes("010198.dir"), plain_form);
 }
 
 TEST_F(Sealing, SealOfTheSameNameEndsTheRecordOfTheUnsealedDocument) {
