@@ -52,6 +52,9 @@ lanes = h[21] if h[8] == 2 else 1
 print("v%d: Argon2id, %d passes x %d MiB, %d lane%s" % (h[8], struct.unpack("<I", h[9:13])[0],
       struct.unpack("<Q", h[13:21])[0] >> 20, lanes, "s" if lanes > 1 else ""))' "$3.dir")
 }
+# One untimed seal first: on a virtual machine the first touch of memory left unused for
+# a while costs the kernel far more than later ones.
+printf %s "$password" | "$C" - doc.txt warmup.dir
 kelu_run "$C" "$D" doc
 kelu_seal=$seal; kelu_open=$open; kelu_kdf=$kdf
 if [ -n "$earlier" ]; then
