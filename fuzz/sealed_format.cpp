@@ -1,10 +1,12 @@
-// How D reads a file it is given: the notice form, the sealed header and, for a header at
-// the cheapest key cost, the opening itself; and what C gives back from a notice form. Any file that is not sealed also makes a round
-// trip through sealing, which must give it back byte for byte.
+// How D reads a file it is given: the notice form, the sealed header of either version
+// and, for a header at a cheap key cost, the opening itself; and what C gives back from a
+// notice form. Any file that is not sealed also makes a round trip through sealing, which
+// must give it back byte for byte.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/memory_stream.h"
 #include "common/notice_form.h"
 #include "common/sealed_format.h"
 #include "common/sealing.h"
@@ -22,9 +24,8 @@ void check(bool holds) {
 
 bool same(ByteView a, ByteView b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
-bool cheapest(const KdfSettings& kdf) {
-    return kdf.opslimit == minimum_kdf.opslimit && kdf.memlimit == minimum_kdf.memlimit;
-}
+// A key at a higher cost would make one input take a long while.
+bool cheap(const KdfSettings& kdf) { return kdf.opslimit == 1 && kdf.memlimit <= (1u << 20); }
 
 }  // namespace
 
@@ -33,35 +34,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(ready);
     ByteView file(data, size);
 
-    ByteView sealed = file;
-    if (auto inner = sealed_in_notice_form(file)) {
-        check(has_sealed_magic(*inner));
-        check(same(notice_form(*inner), file));
-        sealed = *inner;
+    const std::size_t sealed_at = sealed_offset(file);
+    ByteView sealed = file.subspan(sealed_at);
+    if (sealed_at > 0) {
+        check(has_sealed_magic(sealed));
+        MemorySource source(file);
+        MemorySink again;
+        write_notice_form(source, sealed_at, again);
+        check(same(again.bytes(), file));
     }
-    // What C gives back unsealed is always a whole sealed file.
-    if (auto restored = restorable_in_notice_form(file)) {
-        check(parse_header(*restored).has_value());
-        check(same(notice_form(*restored), file));
+    // What C gives back unsealed is always a whole sealed file, byte for byte.
+    {
+        MemorySource source(file);
+        MemorySink given;
+        if (give_back_sealed(source, given)) {
+            check(sealed_at > 0 && same(given.bytes(), sealed));
+            check(whole_sealed_file(given.bytes()));
+        } else {
+            check(given.bytes().empty());
+            check(sealed_at == 0 || !whole_sealed_file(sealed));
+        }
     }
 
     if (auto header = parse_header(sealed)) {
         check(within_limits(header->kdf));
-        auto again = encode_header(*header);
-        check(same(again, sealed.first(header_size)));
-        // A key at any other cost would make one input take seconds.
-        if (cheapest(header->kdf)) {
-            Bytes plain;
-            if (unseal(sealed, password, plain) == Opened::plain)
-                check(plain.size() == sealed.size() - header_size - tag_size);
-            else
-                check(plain.empty());
+        Bytes again = encode_header(*header);
+        check(same(again, sealed.first(again.size())));
+        if (cheap(header->kdf)) {
+            MemorySource source(sealed);
+            MemorySink plain;
+            if (unseal(source, plain, password) == Opened::plain) {
+                check(whole_length(*header, sealed.size()));
+                if (header->version == 2) {
+                    const std::size_t body = sealed.size() - header_size;
+                    check(plain.bytes().size() == body - (body / chunk_sealed_size + 1) * chunk_overhead);
+                } else {
+                    check(plain.bytes().size() == sealed.size() - version_1_header_size - version_1_tag_size);
+                }
+            }
         }
     } else if (!has_sealed_magic(sealed) && size <= 4096) {
-        Bytes resealed = seal(file, password, minimum_kdf);
-        check(parse_header(resealed).has_value());
-        Bytes plain;
-        check(unseal(resealed, password, plain) == Opened::plain && same(plain, file));
+        // Lanes from 1 to 4, at the least memory they need.
+        const std::uint64_t lanes = 1 + size % 4;
+        const KdfSettings kdf{1, memory_per_lane_minimum * lanes, lanes};
+        MemorySource source(file);
+        MemorySink resealed;
+        seal(source, resealed, password, kdf);
+        check(whole_sealed_file(resealed.bytes()));
+        check(resealed.bytes().size() == header_size + size + chunk_overhead);
+        MemorySource back(resealed.bytes());
+        MemorySink plain;
+        check(unseal(back, plain, password) == Opened::plain && same(plain.bytes(), file));
     }
     return 0;
 }

@@ -16,7 +16,7 @@ int main() {
     const kelu::Settings settings = kelu::settings_from_environment();
     // A key cost the installed program does not take ends it before anything is shown.
     if (std::optional<std::string> refusal =
-            kelu::key_cost_refusal(kelu::KeyCostSetting{settings.kdf_opslimit, settings.kdf_memlimit})) {
+            kelu::key_cost_refusal(kelu::KeyCostSetting{settings.kdf_opslimit, settings.kdf_memlimit, settings.kdf_lanes})) {
         std::fprintf(stderr, "%s\n", refusal->c_str());
         return 1;
     }

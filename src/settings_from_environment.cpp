@@ -23,6 +23,7 @@ Settings settings_from_environment() {
     if (const char* path = std::getenv("PATH")) settings.path = path;
     settings.kdf_opslimit = text_of("KELU_KDF_OPSLIMIT");
     settings.kdf_memlimit = text_of("KELU_KDF_MEMLIMIT");
+    settings.kdf_lanes = text_of("KELU_KDF_LANES");
     settings.term = text_of("TERM");
     return settings;
 }

@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t opslimit_at = 9, memlimit_at = 13, header_size = 61;
+constexpr std::size_t opslimit_at = 9, memlimit_at = 13, header_size = 62;
 const std::string password = "senha";
 const std::string document = "\"primeira linha\"\r\n\"a, b ,c\"\r\n\"\"\r\n\"  fim  \"\r\n";
 const Text notice = "Senha errada ou documento danificado: o documento continua cifrado.";
@@ -134,8 +134,8 @@ protected:
         return get("sealed.dir");
     }
 
-    // Open (D) and return (C) of a bad file. One in the sealed form with a whole header comes
-    // back byte for byte; any other passes C as a plain text and is sealed, so D gives back
+    // Open (D) and return (C) of a bad file. One in the sealed form with a whole header and
+    // a whole length comes back byte for byte; any other passes C as a plain text and is sealed, so D gives back
     // what C was given.
     void expect_survives(const std::string& bad) {
         put("bad.tmp", bad);
@@ -158,7 +158,7 @@ protected:
         const std::string given = get("bad.tmp");
         ASSERT_EQ(run("C", "bad.tmp", "bad.dir"), 0);
         const auto* bytes = reinterpret_cast<const unsigned char*>(bad.data());
-        if (sealed_form && cipher::parse_header({bytes, bad.size()})) {
+        if (sealed_form && cipher::whole_sealed_file({bytes, bad.size()})) {
             EXPECT_EQ(get("bad.dir"), bad);
         } else {
             ASSERT_EQ(run("D", "bad.dir", "again.dir"), 0);

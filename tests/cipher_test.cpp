@@ -23,11 +23,14 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "common/kdf_settings.h"
+#include "common/sealed_format.h"
 #include "common/secure_bytes.h"
 #include "support/pty_program.h"
+#include "support/sealed_forms.h"
 
 extern char** environ;
 
@@ -44,19 +47,20 @@ struct Result {
     std::string out, err;
 };
 
-// Where a header field lies in a sealed file.
-constexpr std::size_t opslimit_at = 9, memlimit_at = 13, salt_at = 21, nonce_at = 37,
-                      header_size = 61;
+using test::chunk_overhead;
+using test::chunk_size;
+using test::header_size;
+using test::lanes_at;
+using test::memlimit_at;
+using test::opslimit_at;
+using test::salt_at;
+using test::stream_at;
+constexpr auto field = test::little_endian;
+constexpr auto set_field = test::set_little_endian;
 
-std::uint64_t field(const std::string& sealed, std::size_t at, int bytes) {
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(sealed.at(at + i));
-    return value;
-}
-
-void set_field(std::string& sealed, std::size_t at, int bytes, std::uint64_t value) {
-    for (int i = 0; i < bytes; ++i) sealed.at(at + i) = static_cast<char>(value >> (8 * i));
-}
+// The size of C's sealed form of that many plain bytes: a chunk of 17 bytes more for each
+// full 65536 and one for the shorter last.
+std::size_t sealed_size(std::size_t plain) { return header_size + plain + chunk_overhead * (plain / chunk_size + 1); }
 
 std::string drain(int fd) {
     std::string text;
@@ -102,9 +106,9 @@ void make_fail(const FailingCall&) {}
 // As on a file system without unnamed files.
 constexpr unsigned tmpfile_flag = O_TMPFILE & ~O_DIRECTORY;
 constexpr FailingCall no_unnamed_files{__NR_openat, 2, tmpfile_flag, tmpfile_flag, EOPNOTSUPP};
-// The sync of the output's folder, which C and D open first of the files they keep open,
-// right after the input is read and closed: descriptor 3.
-constexpr FailingCall folder_sync_fails{__NR_fsync, 0, ~0u, 3, EIO};
+// The sync of the output's folder, which C and D open right after the input: the input is
+// descriptor 3, the folder 4.
+constexpr FailingCall folder_sync_fails{__NR_fsync, 0, ~0u, 4, EIO};
 
 class Cipher : public ::testing::Test {
 protected:
@@ -239,11 +243,15 @@ TEST_F(Cipher, RoundTripGivesThePlainFormBackByteForByte) {
         {"password with blanks", "\"a, b\"\r\n", " duas  palavras "},
         {"all byte values", all_byte_values(), all_byte_values()},
         {"479 lines of 255", long_document(), "010198"},
+        {"one full chunk", std::string(chunk_size, 'a'), "senha"},
+        {"one full chunk and a byte", std::string(chunk_size, 'b') + "c", "senha"},
+        {"several chunks", long_document() + long_document() + long_document(), "senha"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string sealed = seal(c.plain, c.password);
-        EXPECT_EQ(sealed.size(), header_size + c.plain.size() + 16);
+        EXPECT_EQ(sealed.substr(0, 9), std::string("KELUSEAL\x02", 9));
+        EXPECT_EQ(sealed.size(), sealed_size(c.plain.size()));
         EXPECT_EQ(sealed.find(c.plain.substr(0, 40)), c.plain.empty() ? 0 : std::string::npos);
         Result opened = run("D", {"-", "sealed.dir", "opened.dir"}, c.password, cheap);
         EXPECT_EQ(opened.status, 0) << opened.err;
@@ -319,38 +327,133 @@ TEST_F(Cipher, WrongPasswordShowsTheNoticeAndResealsByteForByte) {
     EXPECT_EQ(get("right.dir"), "\"segredo\"\r\n");
 }
 
-TEST_F(Cipher, DamagedFileShowsTheNoticeAndIsRestoredWhenItsHeaderIsWhole) {
-    const std::string sealed = seal(long_document().substr(0, 2000), "senha");
+TEST_F(Cipher, SealedFormIsTheDocumentedLayout) {
+    // Read apart from D, by libsodium alone: a header of 62 bytes, then the chunks.
+    for (std::size_t size : {std::size_t{0}, chunk_size, chunk_size + 1}) {
+        SCOPED_TRACE(size);
+        std::string plain(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) plain[i] = static_cast<char>('a' + i % 26);
+        put("plain.txt", plain);
+        Env one_lane = cheap;
+        one_lane["KELU_KDF_LANES"] = "1";
+        ASSERT_EQ(run("C", {"-", "plain.txt", "sealed.dir"}, "senha", one_lane).status, 0);
+        const std::string sealed = get("sealed.dir");
+        EXPECT_EQ(field(sealed, opslimit_at, 4), 1u);
+        EXPECT_EQ(field(sealed, memlimit_at, 8), 8192u);
+        EXPECT_EQ(field(sealed, lanes_at, 1), 1u);
+        EXPECT_EQ(test::opened_version_2(sealed, "senha"), plain);
+
+        // And D opens what libsodium alone wrote.
+        put("other.dir", test::sealed_version_2(test::chunks_as_sealed(plain), "senha"));
+        ASSERT_EQ(run("D", {"-", "other.dir", "other.txt"}, "senha", cheap).status, 0);
+        EXPECT_EQ(get("other.txt"), plain);
+    }
+}
+
+TEST_F(Cipher, Version1DocumentsOpenAndComeBackByteForByte) {
+    // Sizes around the 64 KiB pieces D reads them in, with the 16-byte tag behind.
+    for (std::size_t size : {std::size_t{0}, std::size_t{5}, chunk_size - 16, chunk_size, chunk_size + 15,
+                             chunk_size + 16, 2 * chunk_size + 100}) {
+        SCOPED_TRACE(size);
+        std::string plain = all_byte_values();
+        while (plain.size() < size) plain += plain;
+        plain.resize(size);
+        const std::string sealed = test::sealed_version_1(plain, "senha");
+        put("old.dir", sealed);
+        ASSERT_EQ(run("D", {"-", "old.dir", "opened.txt"}, "senha", cheap).status, 0);
+        EXPECT_EQ(get("opened.txt"), plain);
+
+        Result wrong = run("D", {"-", "old.dir", "notice.txt"}, "errada", cheap);
+        EXPECT_EQ(wrong.status, 3);
+        EXPECT_EQ(get("notice.txt"), notice_line + sealed);
+        ASSERT_EQ(run("C", {"-", "notice.txt", "back.dir"}, "errada", cheap).status, 0);
+        EXPECT_EQ(get("back.dir"), sealed);
+
+        std::string damaged = sealed;
+        damaged[damaged.size() / 2 + 31] ^= 0x20;
+        put("damaged.dir", damaged);
+        EXPECT_EQ(run("D", {"-", "damaged.dir", "damaged.txt"}, "senha", cheap).status, 3);
+        EXPECT_EQ(get("damaged.txt"), notice_line + damaged);
+        EXPECT_EQ(hidden_names(), std::set<std::string>{});
+    }
+    // Cut short of its tag, it is not a whole sealed file: C seals the notice form as text.
+    const std::string cut = test::sealed_version_1("", "senha").substr(0, 61 + 15);
+    put("cut.dir", cut);
+    ASSERT_EQ(run("D", {"-", "cut.dir", "cut.txt"}, "senha", cheap).status, 3);
+    ASSERT_EQ(run("C", {"-", "cut.txt", "cut.again"}, "senha", cheap).status, 0);
+    EXPECT_EQ(get("cut.again").substr(0, 9), std::string("KELUSEAL\x02", 9));
+    ASSERT_EQ(run("D", {"-", "cut.again", "cut.back"}, "senha", cheap).status, 0);
+    EXPECT_EQ(get("cut.back"), notice_line + cut);
+}
+
+TEST_F(Cipher, DamagedFileShowsTheNoticeWithItsBytesKept) {
+    // A full chunk and a final one of 2000 bytes.
+    const std::string plain = std::string(chunk_size, 'a') + long_document().substr(0, 2000);
+    const std::string sealed = seal(plain, "senha");
+    ASSERT_EQ(sealed.size(), header_size + chunk_size + 2000 + 2 * chunk_overhead);
+    const std::size_t final_at = header_size + chunk_size + chunk_overhead;
+    auto flipped = [&](std::size_t at, unsigned char bits) {
+        std::string bytes = sealed;
+        bytes[at] = static_cast<char>(bytes[at] ^ bits);
+        return bytes;
+    };
+    auto with_lanes = [&](unsigned lanes) {
+        std::string bytes = sealed;
+        bytes[lanes_at] = static_cast<char>(lanes);
+        return bytes;
+    };
+    using test::StreamChunk;
+    constexpr unsigned char message = crypto_secretstream_xchacha20poly1305_TAG_MESSAGE,
+                            final = crypto_secretstream_xchacha20poly1305_TAG_FINAL;
+    const std::string full(chunk_size, 'f'), part(2000, 'p');
     struct Case {
         const char* what;
         std::string damaged;
-        bool whole_header;  // else C takes the notice form for a plain text and seals it
+        bool given_back;  // C restores it; else it takes the notice form for a text and seals it
     } cases[] = {
-        {"version", sealed, false}, {"opslimit", sealed, true}, {"salt", sealed, true},
-        {"nonce", sealed, true},    {"body", sealed, true},     {"tag", sealed, true},
-        {"truncated", sealed.substr(0, sealed.size() - 1), true},
+        {"version", flipped(8, 0x01), false},
+        {"passes", flipped(opslimit_at, 0x02), true},
+        {"memory", flipped(memlimit_at + 1, 0x01), true},
+        {"lanes", flipped(lanes_at, 0x06), true},
+        {"lanes 0", with_lanes(0), false},
+        {"lanes 65", with_lanes(65), false},
+        {"salt", flipped(salt_at + 5, 0x10), true},
+        {"secretstream header", flipped(stream_at + 23, 0x80), true},
+        {"first chunk", flipped(header_size + 1000, 0x04), true},
+        {"final chunk", flipped(final_at + 7, 0x01), true},
+        {"tag of the final chunk", flipped(sealed.size() - 1, 0x01), true},
+        {"final chunk missing", sealed.substr(0, final_at), false},
+        {"final chunk cut to 16 bytes", sealed.substr(0, final_at + 16), false},
+        {"a byte after the final chunk", sealed + "x", true},
         {"header only", sealed.substr(0, header_size), false},
+        {"a full chunk tagged final, then another",
+         test::sealed_version_2({StreamChunk{full, final}, StreamChunk{part, final}}, "senha"), true},
+        {"no chunk tagged final", test::sealed_version_2({StreamChunk{full, message}, StreamChunk{part, message}}, "senha"),
+         true},
+        {"only full chunks", test::sealed_version_2({StreamChunk{full, message}}, "senha"), false},
+        {"a final chunk after the final chunk",
+         test::sealed_version_2({StreamChunk{part, final}, StreamChunk{part, final}}, "senha"), true},
     };
-    cases[0].damaged[8] ^= 0x01;
-    cases[1].damaged[opslimit_at] ^= 0x02;
-    cases[2].damaged[salt_at + 5] ^= 0x10;
-    cases[3].damaged[nonce_at + 23] ^= 0x80;
-    cases[4].damaged[header_size + 1000] ^= 0x04;
-    cases[5].damaged.back() ^= 0x01;
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         put("damaged.dir", c.damaged);
         Result opened = run("D", {"senha", "damaged.dir", "opened.dir"}, "", cheap);
         EXPECT_EQ(opened.status, 3) << opened.err;
         EXPECT_EQ(get("opened.dir"), notice_line + c.damaged);
+        EXPECT_EQ(hidden_names(), std::set<std::string>{});
         ASSERT_EQ(run("C", {"senha", "opened.dir", "restored.dir"}, "", cheap).status, 0);
-        if (c.whole_header) {
+        if (c.given_back) {
             EXPECT_EQ(get("restored.dir"), c.damaged);
         } else {
             ASSERT_EQ(run("D", {"senha", "restored.dir", "back.dir"}, "", cheap).status, 0);
             EXPECT_EQ(get("back.dir"), notice_line + c.damaged);
         }
     }
+    // With a byte of the magic changed it is no sealed file: D lets it through unchanged.
+    const std::string unmarked = flipped(3, 0x01);
+    put("unmarked.dir", unmarked);
+    EXPECT_EQ(run("D", {"senha", "unmarked.dir", "opened.dir"}, "", cheap).status, 0);
+    EXPECT_EQ(get("opened.dir"), unmarked);
 }
 
 TEST_F(Cipher, PlainTextShapedLikeANoticeFormIsSealed) {
@@ -359,7 +462,7 @@ TEST_F(Cipher, PlainTextShapedLikeANoticeFormIsSealed) {
     put("crafted.txt", crafted);
     ASSERT_EQ(run("C", {"senha", "crafted.txt", "crafted.dir"}, "", cheap).status, 0);
     std::string sealed = get("crafted.dir");
-    EXPECT_EQ(sealed.substr(0, 9), std::string("KELUSEAL\x01", 9));
+    EXPECT_EQ(sealed.substr(0, 9), std::string("KELUSEAL\x02", 9));
     EXPECT_EQ(sealed.find("secreto"), std::string::npos);
     ASSERT_EQ(run("D", {"senha", "crafted.dir", "back.txt"}, "", cheap).status, 0);
     EXPECT_EQ(get("back.txt"), crafted);
@@ -368,18 +471,23 @@ TEST_F(Cipher, PlainTextShapedLikeANoticeFormIsSealed) {
 TEST_F(Cipher, CostAboveTheCapIsRefusedWithoutDeriving) {
     const std::string sealed = seal("\"x\"\r\n", "senha");
     struct Case {
-        std::uint64_t opslimit, memlimit;
-    } cases[] = {{1, 1ull << 40},
-                 {1, cipher::maximum_kdf.memlimit + 1024},
-                 {0xFFFFFFFF, 8192},
-                 {cipher::maximum_kdf.opslimit + 1, 8192},
-                 {1, 1024},
-                 {0, 8192}};
+        std::uint64_t opslimit, memlimit, lanes;
+    } cases[] = {{1, 1ull << 40, 1},
+                 {1, cipher::maximum_kdf.memlimit + 1024, 1},
+                 {0xFFFFFFFF, 8192, 1},
+                 {cipher::maximum_kdf.opslimit + 1, 8192, 1},
+                 {1, 1024, 1},
+                 {0, 8192, 1},
+                 {1, 8192, 0},
+                 {1, 1 << 20, 65},
+                 {1, 1 << 20, 255},
+                 {1, 64 * 8192 - 1024, 64}};
     for (auto& c : cases) {
-        SCOPED_TRACE(c.memlimit);
+        SCOPED_TRACE(std::to_string(c.opslimit) + " " + std::to_string(c.memlimit) + " " + std::to_string(c.lanes));
         std::string crafted = sealed;
         set_field(crafted, opslimit_at, 4, c.opslimit);
         set_field(crafted, memlimit_at, 8, c.memlimit);
+        set_field(crafted, lanes_at, 1, c.lanes);
         put("crafted.dir", crafted);
         Result opened = run("D", {"senha", "crafted.dir", "opened.dir"}, "", cheap);
         EXPECT_EQ(opened.status, 3) << opened.err;
@@ -390,17 +498,21 @@ TEST_F(Cipher, CostAboveTheCapIsRefusedWithoutDeriving) {
 TEST_F(Cipher, CostIsRecordedAndUnsealingUsesTheFilesOwn) {
     put("plain.txt", "\"custo\"\r\n");
     struct Case {
-        const char *opslimit, *memlimit;
-        std::uint64_t recorded_opslimit, recorded_memlimit;
-    } cases[] = {{"2", "65536", 2, 65536}, {"0", "10", 1, 8192}};
+        const char *opslimit, *memlimit, *lanes;
+        std::uint64_t recorded_opslimit, recorded_memlimit, recorded_lanes;
+    } cases[] = {{"2", "65536", "3", 2, 65536, 3},
+                 {"0", "10", "1", 1, 8192, 1},
+                 {"1", "8192", "", 1, 4 * 8192, 4},  // at least 8 KiB a lane
+                 {"1", "8192", "100", 1, 64 * 8192, 64}};
     for (auto& c : cases) {
-        SCOPED_TRACE(c.memlimit);
-        Env cost{{"KELU_KDF_OPSLIMIT", c.opslimit}, {"KELU_KDF_MEMLIMIT", c.memlimit}};
+        SCOPED_TRACE(std::string(c.memlimit) + " " + c.lanes);
+        Env cost{{"KELU_KDF_OPSLIMIT", c.opslimit}, {"KELU_KDF_MEMLIMIT", c.memlimit}, {"KELU_KDF_LANES", c.lanes}};
         ASSERT_EQ(run("C", {"s", "plain.txt", "sealed.dir"}, "", cost).status, 0);
         std::string sealed = get("sealed.dir");
-        EXPECT_EQ(sealed.substr(0, 9), std::string("KELUSEAL\x01", 9));
+        EXPECT_EQ(sealed.substr(0, 9), std::string("KELUSEAL\x02", 9));
         EXPECT_EQ(field(sealed, opslimit_at, 4), c.recorded_opslimit);
         EXPECT_EQ(field(sealed, memlimit_at, 8), c.recorded_memlimit);
+        EXPECT_EQ(field(sealed, lanes_at, 1), c.recorded_lanes);
         ASSERT_EQ(run("D", {"s", "sealed.dir", "opened.txt"}, "", cheap).status, 0);
         EXPECT_EQ(get("opened.txt"), "\"custo\"\r\n");
     }
@@ -408,33 +520,38 @@ TEST_F(Cipher, CostIsRecordedAndUnsealingUsesTheFilesOwn) {
 }
 
 TEST(CipherCost, SealingTakesTheSettingsWithinItsLimitsAndRefusesCheaperOnesOutsideTests) {
-    // Checked without deriving a 256 MiB key. The test build allows cheaper costs; an
-    // installed C does not.
+    // Checked without deriving a 512 MiB key. The test build allows cheaper costs; an
+    // installed C does not. Lanes are no cost: any number from 1 to 64 is taken.
     using cipher::sealing_kdf;
-    auto same = [](const cipher::SealingCost& cost, std::uint64_t ops, std::uint64_t mem) {
-        return cost.kdf && cost.kdf->opslimit == ops && cost.kdf->memlimit == mem && cost.refusal == nullptr;
+    auto same = [](const cipher::SealingCost& cost, std::uint64_t ops, std::uint64_t mem, std::uint64_t lanes) {
+        return cost.kdf && cost.kdf->opslimit == ops && cost.kdf->memlimit == mem && cost.kdf->lanes == lanes &&
+               cost.refusal == nullptr;
     };
     for (bool cheaper_allowed : {true, false}) {
         SCOPED_TRACE(cheaper_allowed);
-        EXPECT_TRUE(same(sealing_kdf(nullptr, nullptr, cheaper_allowed), 3, 256u << 20));
-        EXPECT_TRUE(same(sealing_kdf("", "", cheaper_allowed), 3, 256u << 20));
-        EXPECT_TRUE(same(sealing_kdf("1000", "99999999999999999999999", cheaper_allowed), 10, 1u << 30));
-        EXPECT_TRUE(same(sealing_kdf("4", "268435456", cheaper_allowed), 4, 256u << 20));
-        for (auto [ops, mem] : {std::pair<const char*, const char*>{"três", nullptr}, {nullptr, "-5"}, {"3 ", nullptr}}) {
-            auto cost = sealing_kdf(ops, mem, cheaper_allowed);
+        EXPECT_TRUE(same(sealing_kdf(nullptr, nullptr, nullptr, cheaper_allowed), 3, 512u << 20, 4));
+        EXPECT_TRUE(same(sealing_kdf("", "", "", cheaper_allowed), 3, 512u << 20, 4));
+        EXPECT_TRUE(same(sealing_kdf("1000", "99999999999999999999999", "65", cheaper_allowed), 10, 1u << 30, 64));
+        EXPECT_TRUE(same(sealing_kdf("4", "536870912", "1", cheaper_allowed), 4, 512u << 20, 1));
+        EXPECT_TRUE(same(sealing_kdf(nullptr, nullptr, "0", cheaper_allowed), 3, 512u << 20, 1));
+        for (auto [ops, mem, lanes] : {std::tuple<const char*, const char*, const char*>{"três", nullptr, nullptr},
+                                       {nullptr, "-5", nullptr},
+                                       {"3 ", nullptr, nullptr},
+                                       {nullptr, nullptr, "quatro"}}) {
+            auto cost = sealing_kdf(ops, mem, lanes, cheaper_allowed);
             EXPECT_FALSE(cost.kdf);
             EXPECT_TRUE(std::string(cost.refusal).starts_with("valor inválido"));
         }
     }
-    EXPECT_TRUE(same(sealing_kdf("1", "8192", true), 1, 8192));
-    EXPECT_TRUE(same(sealing_kdf("0", "10", true), 1, 8192));
+    EXPECT_TRUE(same(sealing_kdf("1", "8192", "1", true), 1, 8192, 1));
+    EXPECT_TRUE(same(sealing_kdf("0", "10", "2", true), 1, 16384, 2));
     for (auto [ops, mem] : {std::pair<const char*, const char*>{"0", nullptr}, {"2", nullptr}, {nullptr, "8192"},
-                            {"3", "268435455"}}) {
+                            {"3", "536870911"}}) {
         SCOPED_TRACE(std::string(ops ? ops : "-") + " " + (mem ? mem : "-"));
-        auto cost = sealing_kdf(ops, mem, false);
+        auto cost = sealing_kdf(ops, mem, nullptr, false);
         EXPECT_FALSE(cost.kdf);
         ASSERT_NE(cost.refusal, nullptr);
-        EXPECT_NE(std::string(cost.refusal).find("abaixo do padrão"), std::string::npos);
+        EXPECT_NE(std::string(cost.refusal).find("abaixo do padrão (3 passadas, 512 MiB)"), std::string::npos);
     }
 }
 
@@ -442,13 +559,17 @@ TEST(CipherCost, UnsealingAcceptsTheDearestSealingCostAndRefusesAboveItsCap) {
     using cipher::KdfSettings;
     using cipher::maximum_kdf;
     using cipher::within_limits;
-    const KdfSettings dearest = *cipher::sealing_kdf("4294967295", "18446744073709551615", false).kdf;
+    const KdfSettings dearest = *cipher::sealing_kdf("4294967295", "18446744073709551615", "255", false).kdf;
     EXPECT_TRUE(within_limits(dearest));
     EXPECT_TRUE(within_limits(cipher::default_kdf));
     EXPECT_TRUE(within_limits(cipher::minimum_kdf));
     EXPECT_TRUE(within_limits(maximum_kdf));
-    EXPECT_FALSE(within_limits({maximum_kdf.opslimit + 1, dearest.memlimit}));
-    EXPECT_FALSE(within_limits({dearest.opslimit, maximum_kdf.memlimit + 1}));
+    EXPECT_FALSE(within_limits({maximum_kdf.opslimit + 1, dearest.memlimit, dearest.lanes}));
+    EXPECT_FALSE(within_limits({dearest.opslimit, maximum_kdf.memlimit + 1, dearest.lanes}));
+    EXPECT_FALSE(within_limits({dearest.opslimit, dearest.memlimit, 65}));
+    EXPECT_FALSE(within_limits({1, 8192, 0}));
+    EXPECT_FALSE(within_limits({1, 2 * 8192 - 1, 2}));
+    EXPECT_EQ(maximum_kdf.lanes, 64u);
     // The cap is a small margin over what sealing makes, not a licence to hold the machine.
     EXPECT_LE(maximum_kdf.opslimit, dearest.opslimit + 4);
     EXPECT_LE(maximum_kdf.memlimit, dearest.memlimit + dearest.memlimit / 2);
@@ -474,7 +595,7 @@ TEST_F(Cipher, EverySealHasAFreshSaltAndNonceAndMode0600) {
     std::string second = seal("\"igual\"\r\n", "senha");
     umask(old_mask);
     EXPECT_NE(first.substr(salt_at, 16), second.substr(salt_at, 16));
-    EXPECT_NE(first.substr(nonce_at, 24), second.substr(nonce_at, 24));
+    EXPECT_NE(first.substr(stream_at, 24), second.substr(stream_at, 24));
     EXPECT_NE(first.substr(header_size), second.substr(header_size));
     struct stat info{};
     ASSERT_EQ(stat(path("sealed.dir").c_str(), &info), 0);
@@ -505,6 +626,7 @@ TEST_F(Cipher, FailuresExitNonZeroWithOneLineAndLeaveNoFile) {
         {"D", {"-", "plain.txt", "out.dir"}, std::string(5000, 'x'), cheap, 1},
         {"C", {"\xe6\x97\xa5", "plain.txt", "out.dir"}, "", cheap, 1},
         {"C", {"s", "plain.txt", "out.dir"}, "", {{"KELU_KDF_OPSLIMIT", "x"}}, 1},
+        {"C", {"s", "plain.txt", "out.dir"}, "", {{"KELU_KDF_LANES", "-1"}}, 1},
         // Only a regular file is read: not through a link, and a FIFO without waiting.
         {"D", {"s", "fifo", "out.dir"}, "", cheap, 1},
         {"C", {"s", "link", "out.dir"}, "", cheap, 1},

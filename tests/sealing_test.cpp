@@ -17,6 +17,7 @@
 #include "support/current_folder.h"
 #include "support/file_bytes.h"
 #include "support/expect_error.h"
+#include "support/sealed_forms.h"
 #include "console/console.h"
 #include "support/scripted_device.h"
 #include "support/test_settings.h"
@@ -254,6 +255,23 @@ TEST_F(Sealing, RealCommandsGiveThePlainFormBack) {
     EXPECT_FALSE(fs::exists("010198.tmp"));
 }
 
+TEST_F(Sealing, ADocumentOfVersion1ReturnsAsVersion2InNoFewerLanes) {
+    Console console(device_);
+    Secret password;
+    password.assign("duas palavras");
+    test::write_bytes("010198.dir", test::sealed_version_1(plain_form, "duas palavras"));
+
+    console.unseal_document("010198", password);
+    EXPECT_EQ(test::read_bytes("010198.dir"), plain_form);
+    console.seal_document("010198", password);
+    const std::string sealed = test::read_bytes("010198.dir");
+    ASSERT_GT(sealed.size(), test::header_size);
+    EXPECT_EQ(sealed.substr(0, 9), std::string("KELUSEAL\x02", 9));
+    EXPECT_EQ(test::little_endian(sealed, test::lanes_at, 1), 4u);
+    console.unseal_document("010198", password);
+    EXPECT_EQ(test::read_bytes("010198.dir"), plain_form);
+}
+
 TEST_F(Sealing, SealOfTheSameNameEndsTheRecordOfTheUnsealedDocument) {
     fake_command("C", copies);
     fake_command("D", copies);
@@ -374,11 +392,13 @@ TEST_F(Sealing, UndecipheredDocumentGetsItsOwnSealedFormBackOnEveryWayAndCNeverR
     }
 }
 
-// The cost fields of a sealed header: passes at offset 9, memory at 13, little endian.
-std::string sealed_at_cost(std::uint32_t passes, std::uint64_t memory) {
-    std::string bytes = "KELUSEAL\x01";
+// The cost fields of a sealed header: passes at offset 9, memory at 13, little endian,
+// and in version 2 the lanes at 21; without lanes, a version 1 header.
+std::string sealed_at_cost(std::uint32_t passes, std::uint64_t memory, int lanes = 0) {
+    std::string bytes = lanes == 0 ? "KELUSEAL\x01" : "KELUSEAL\x02";
     for (int k = 0; k < 4; ++k) bytes += static_cast<char>(passes >> (8 * k) & 0xff);
     for (int k = 0; k < 8; ++k) bytes += static_cast<char>(memory >> (8 * k) & 0xff);
+    if (lanes != 0) bytes += static_cast<char>(lanes);
     return bytes + std::string(56, 'x');
 }
 
@@ -390,9 +410,13 @@ TEST_F(Sealing, AReturnSealsAtNoLessThanTheCostTheDocumentHad) {
     };
     const Case cases[] = {
         {"the document's cost above the setting", sealed_at_cost(5, 300u << 20),
-         {"KELU_KDF_MEMLIMIT=314572800", "KELU_KDF_OPSLIMIT=5"}},
-        {"the setting above the document's cost", sealed_at_cost(1, 4096), {"KELU_KDF_MEMLIMIT=8192", "KELU_KDF_OPSLIMIT=1"}},
-        {"each the larger of the two", sealed_at_cost(4, 1024), {"KELU_KDF_MEMLIMIT=8192", "KELU_KDF_OPSLIMIT=4"}},
+         {"KELU_KDF_LANES=4", "KELU_KDF_MEMLIMIT=314572800", "KELU_KDF_OPSLIMIT=5"}},
+        {"the setting above the document's cost", sealed_at_cost(1, 4096),
+         {"KELU_KDF_LANES=4", "KELU_KDF_MEMLIMIT=8192", "KELU_KDF_OPSLIMIT=1"}},
+        {"each the larger of the two", sealed_at_cost(4, 1024),
+         {"KELU_KDF_LANES=4", "KELU_KDF_MEMLIMIT=8192", "KELU_KDF_OPSLIMIT=4"}},
+        {"version 2: its lanes too", sealed_at_cost(1, 8192, 9),
+         {"KELU_KDF_LANES=9", "KELU_KDF_MEMLIMIT=8192", "KELU_KDF_OPSLIMIT=1"}},
     };
     fake_command("C", copies);
     fake_command("D", copies);

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Times one seal and one unseal of a 479-line document (about 125 KB) with C and D at
-# their default cost, with age in passphrase mode and with gpg --symmetric, in one run.
-# Run by hand: sh bench/seal/run.sh [build folder]   (default: build)
+# their default cost, with age in passphrase mode and with gpg --symmetric, in one run;
+# given a second build folder (an earlier C and D), with those too.
+# Run by hand: sh bench/seal/run.sh [build folder [earlier build folder]]   (default: build)
 # Installs age and gnupg with apt-get when they are missing.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,6 +10,11 @@ build=$(cd "${1:-$here/../../build}" && pwd)
 C="$build/libexec/kelu/C"
 D="$build/libexec/kelu/D"
 [ -x "$C" ] && [ -x "$D" ] || { echo "C and D not built in $build" >&2; exit 1; }
+earlier=""
+if [ $# -ge 2 ]; then
+  earlier=$(cd "$2" && pwd)
+  [ -x "$earlier/libexec/kelu/C" ] && [ -x "$earlier/libexec/kelu/D" ] || { echo "C and D not built in $earlier" >&2; exit 1; }
+fi
 missing=""
 command -v age >/dev/null || missing="$missing age"
 command -v gpg >/dev/null || missing="$missing gnupg"
@@ -18,7 +24,7 @@ work=$(mktemp -d)
 export GNUPGHOME="$work/gnupg"
 mkdir -m 700 "$GNUPGHOME"
 trap 'gpgconf --kill gpg-agent 2>/dev/null; rm -rf "$work"' EXIT
-unset KELU_KDF_OPSLIMIT KELU_KDF_MEMLIMIT
+unset KELU_KDF_OPSLIMIT KELU_KDF_MEMLIMIT KELU_KDF_LANES
 cd "$work"
 password="bench senha 010198"
 
@@ -33,19 +39,34 @@ PY
 now() { date +%s%N; }
 ms() { echo $(( ($2 - $1) / 1000000 )); }
 
-t0=$(now); printf %s "$password" | "$C" - doc.txt doc.dir; t1=$(now)
-printf %s "$password" | "$D" - doc.dir doc.kelu.out; t2=$(now)
-cmp -s doc.txt doc.kelu.out || { echo "C/D round trip differs" >&2; exit 1; }
-kelu_seal=$(ms "$t0" "$t1"); kelu_open=$(ms "$t1" "$t2")
-kelu_kdf=$(python3 -c '
-import struct; h = open("doc.dir", "rb").read(21)
-print("Argon2id v1.3, opslimit %d, memlimit %d MiB, 1 lane" % (struct.unpack("<I", h[9:13])[0], struct.unpack("<Q", h[13:21])[0] >> 20))')
+# kelu_run C D NAME: seals doc.txt into NAME.dir, opens it again; sets seal, open and kdf.
+kelu_run() {
+  t0=$(now); printf %s "$password" | "$1" - doc.txt "$3.dir"; t1=$(now)
+  printf %s "$password" | "$2" - "$3.dir" "$3.out"; t2=$(now)
+  cmp -s doc.txt "$3.out" || { echo "$3: C/D round trip differs" >&2; exit 1; }
+  seal=$(ms "$t0" "$t1"); open=$(ms "$t1" "$t2")
+  kdf=$(python3 -c '
+import struct, sys
+h = open(sys.argv[1], "rb").read(22)
+lanes = h[21] if h[8] == 2 else 1
+print("v%d: Argon2id, %d passes x %d MiB, %d lane%s" % (h[8], struct.unpack("<I", h[9:13])[0],
+      struct.unpack("<Q", h[13:21])[0] >> 20, lanes, "s" if lanes > 1 else ""))' "$3.dir")
+}
+# One untimed seal first: on a virtual machine the first touch of memory left unused for
+# a while costs the kernel far more than later ones.
+printf %s "$password" | "$C" - doc.txt warmup.dir
+kelu_run "$C" "$D" doc
+kelu_seal=$seal; kelu_open=$open; kelu_kdf=$kdf
+if [ -n "$earlier" ]; then
+  kelu_run "$earlier/libexec/kelu/C" "$earlier/libexec/kelu/D" earlier
+  earlier_seal=$seal; earlier_open=$open; earlier_kdf=$kdf
+fi
 
 export AGE_BENCH_PASSPHRASE="$password"
 age_seal=$(python3 "$here/age_pty.py" -p -o doc.age doc.txt)
 age_open=$(python3 "$here/age_pty.py" -d -o doc.age.out doc.age)
 cmp -s doc.txt doc.age.out || { echo "age round trip differs" >&2; exit 1; }
-age_kdf="scrypt, N = 2^$(grep -a -m1 '^-> scrypt' doc.age | awk '{print $4}'), r = 8, p = 1"
+age_kdf="scrypt, N = 2^$(grep -a -m1 '^-> scrypt' doc.age | awk '{print $4}'), r = 8, p = 1: 1 fill + 1 read of 256 MiB"
 
 # The agent starts and calibrates its S2K count once; that is not part of a seal.
 printf %s "$password" | gpg --batch --quiet --pinentry-mode loopback --passphrase-fd 0 \
@@ -63,11 +84,15 @@ gpg_kdf=$(printf %s "$password" | gpg $gpg_flags --list-packets doc.gpg 2>/dev/n
         printf "iterated+salted S2K, %s, %s bytes hashed", name[hash] ? name[hash] : "hash " hash, count }')
 
 echo "document: $(wc -c < doc.txt) bytes, 479 lines of 255 characters"
-printf '%-5s %-60s seal %6s ms  unseal %6s ms\n' \
+printf '%-9s %-72s seal %6s ms  unseal %6s ms\n' \
   "C/D" "$kelu_kdf" "$kelu_seal" "$kelu_open" \
   "age" "$age_kdf" "$age_seal" "$age_open" \
   "gpg" "$gpg_kdf" "$gpg_seal" "$gpg_open"
-awk -v ks="$kelu_seal" -v ko="$kelu_open" -v as="$age_seal" -v ao="$age_open" \
-    -v gs="$gpg_seal" -v go="$gpg_open" 'BEGIN {
-  printf "C/D : age   seal %.2f  unseal %.2f\n", ks / as, ko / ao
-  printf "C/D : gpg   seal %.2f  unseal %.2f\n", ks / gs, ko / go }'
+[ -z "$earlier" ] || printf '%-9s %-72s seal %6s ms  unseal %6s ms\n' "C/D before" "$earlier_kdf" "$earlier_seal" "$earlier_open"
+ratios() {
+  awk -v n="$1" -v ks="$2" -v ko="$3" -v as="$age_seal" -v ao="$age_open" -v gs="$gpg_seal" -v go="$gpg_open" 'BEGIN {
+    printf "%s : age   seal %.2f  unseal %.2f\n", n, ks / as, ko / ao
+    printf "%s : gpg   seal %.2f  unseal %.2f\n", n, ks / gs, ko / go }'
+}
+ratios "C/D" "$kelu_seal" "$kelu_open"
+[ -z "$earlier" ] || ratios "C/D before" "$earlier_seal" "$earlier_open"

@@ -197,7 +197,7 @@ void Console::seal_document(const Text& name, const Secret& password) {
     Conversion conversion{"C", nullptr, {}, false};
     // Never sealed again at less than the cost it had.
     if (opened)
-        conversion.environment = sealing_environment(KeyCostSetting{settings_.kdf_opslimit, settings_.kdf_memlimit},
+        conversion.environment = sealing_environment(KeyCostSetting{settings_.kdf_opslimit, settings_.kdf_memlimit, settings_.kdf_lanes},
                                                      unsealed_->sealed_form.cost());
     convert(*this, command_settings(), conversion, name, password);
     restore.dismiss();

@@ -15,6 +15,7 @@ struct Settings {
     std::optional<std::string> path;   // PATH; an empty one is not an unset one
     std::string kdf_opslimit;          // KELU_KDF_OPSLIMIT: the key cost's passes
     std::string kdf_memlimit;          // KELU_KDF_MEMLIMIT: the key cost's memory in bytes
+    std::string kdf_lanes;             // KELU_KDF_LANES: the key's lanes
     std::string term;                  // TERM, named when the terminal is refused
 };
 

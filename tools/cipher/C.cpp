@@ -17,13 +17,16 @@ constexpr bool cheaper_allowed = true;
 constexpr bool cheaper_allowed = false;
 #endif
 
-Outcome seal_file(Bytes& input, ByteView password) {
+Outcome seal_file(ByteSource& input, ByteSink& output, ByteView password) {
     // A document D could not open goes back to disk exactly as it was, if what the
     // notice holds is a whole sealed file; anything else is sealed like any text.
-    if (auto sealed = restorable_in_notice_form(input)) return {.output = Bytes(sealed->begin(), sealed->end())};
-    SealingCost cost = sealing_kdf(std::getenv("KELU_KDF_OPSLIMIT"), std::getenv("KELU_KDF_MEMLIMIT"), cheaper_allowed);
+    if (give_back_sealed(input, output)) return {};
+    SealingCost cost = sealing_kdf(std::getenv("KELU_KDF_OPSLIMIT"), std::getenv("KELU_KDF_MEMLIMIT"),
+                                   std::getenv("KELU_KDF_LANES"), cheaper_allowed);
     if (!cost.kdf) return {.failure = cost.refusal};
-    return {.output = seal(input, password, *cost.kdf)};
+    input.seek(0);
+    seal(input, output, password, *cost.kdf);
+    return {};
 }
 
 }  // namespace

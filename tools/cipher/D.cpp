@@ -11,15 +11,21 @@ using namespace kelu::cipher;
 // Written, but not deciphered: the output is the notice form.
 constexpr int status_not_deciphered = 3;
 
-Outcome open_file(Bytes& input, ByteView password) {
-    ByteView sealed = input;
-    if (auto inner = sealed_in_notice_form(sealed)) sealed = *inner;
+Outcome open_file(ByteSource& input, ByteSink& output, ByteView password) {
+    unsigned char first[160];
+    const ByteView head(first, input.read(first, sizeof first));
+    const std::size_t sealed_at = sealed_offset(head);
+    input.seek(0);
     // Not sealed at all (left plain, say): it goes through, and is sealed on the way back.
-    if (!has_sealed_magic(sealed))
-        return {.output = std::move(input), .notice = "o arquivo não estava cifrado e passa sem mudança"};
-    Bytes plain;
-    if (unseal(sealed, password, plain) == Opened::plain) return {.output = std::move(plain)};
-    return {.output = notice_form(sealed), .status = status_not_deciphered};
+    if (!has_sealed_magic(head.subspan(sealed_at))) {
+        copy_rest(input, output);
+        return {.notice = "o arquivo não estava cifrado e passa sem mudança"};
+    }
+    input.seek(sealed_at);
+    if (unseal(input, output, password) == Opened::plain) return {};
+    output.restart();
+    write_notice_form(input, sealed_at, output);
+    return {.status = status_not_deciphered};
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* passes_setting = "KELU_KDF_OPSLIMIT";
 constexpr const char* memory_setting = "KELU_KDF_MEMLIMIT";
+constexpr const char* lanes_setting = "KELU_KDF_LANES";
 
 enum class Reading { unset, number, bad };
 
@@ -54,14 +55,19 @@ std::optional<std::string> refusal(const char* name, const std::string& text, st
 std::optional<std::string> key_cost_refusal(const KeyCostSetting& setting) {
     if (std::optional<std::string> passes = refusal(passes_setting, setting.passes, default_key_cost.passes))
         return passes;
-    return refusal(memory_setting, setting.memory, default_key_cost.memory);
+    if (std::optional<std::string> memory = refusal(memory_setting, setting.memory, default_key_cost.memory))
+        return memory;
+    // Lanes change the wall time, not what a guess costs: any number stands.
+    return refusal(lanes_setting, setting.lanes, 0);
 }
 
 std::optional<KeyCost> header_cost(std::string_view first_bytes) {
-    if (first_bytes.size() < header_cost_size || first_bytes.substr(0, 8) != "KELUSEAL") return std::nullopt;
+    if (first_bytes.size() < 21 || first_bytes.substr(0, 8) != "KELUSEAL") return std::nullopt;
     unsigned char version = static_cast<unsigned char>(first_bytes[8]);
-    if (version != 1 && version != 2) return std::nullopt;
-    return KeyCost{little_endian(first_bytes, 9, 4), little_endian(first_bytes, 13, 8)};
+    if (version == 1) return KeyCost{little_endian(first_bytes, 9, 4), little_endian(first_bytes, 13, 8), 1};
+    if (version != 2 || first_bytes.size() < 22) return std::nullopt;
+    return KeyCost{little_endian(first_bytes, 9, 4), little_endian(first_bytes, 13, 8),
+                   static_cast<unsigned char>(first_bytes[21])};
 }
 
 std::vector<std::string> sealing_environment(const KeyCostSetting& setting,
@@ -75,8 +81,12 @@ std::vector<std::string> sealing_environment(const KeyCostSetting& setting,
     Reading memory = read_setting(setting.memory, value);
     if (memory == Reading::bad) return {};
     if (memory == Reading::number) asked.memory = value;
+    Reading lanes = read_setting(setting.lanes, value);
+    if (lanes == Reading::bad) return {};
+    if (lanes == Reading::number) asked.lanes = value;
     return {std::string(passes_setting) + "=" + std::to_string(std::max(asked.passes, document_cost->passes)),
-            std::string(memory_setting) + "=" + std::to_string(std::max(asked.memory, document_cost->memory))};
+            std::string(memory_setting) + "=" + std::to_string(std::max(asked.memory, document_cost->memory)),
+            std::string(lanes_setting) + "=" + std::to_string(std::max(asked.lanes, document_cost->lanes))};
 }
 
 }  // namespace kelu

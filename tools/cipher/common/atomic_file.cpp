@@ -107,18 +107,6 @@ bool name_unnamed(int fd, int folder, const std::string& name) {
     return renamed;
 }
 
-// The write in blocks, each a point where a test can kill the command mid-output.
-bool write_blocks(int fd, ByteView bytes) {
-    constexpr std::size_t block = 1 << 20;
-    while (!bytes.empty()) {
-        fault_point(FaultPoint::write);
-        ByteView part = bytes.first(bytes.size() < block ? bytes.size() : block);
-        if (!write_all(fd, {reinterpret_cast<const char*>(part.data()), part.size()})) return false;
-        bytes = bytes.subspan(part.size());
-    }
-    return true;
-}
-
 bool folder_synced(int folder) {
     fault_point(FaultPoint::sync_folder);
     return fsync(folder) == 0;
@@ -126,45 +114,73 @@ bool folder_synced(int folder) {
 
 }  // namespace
 
-Written write_atomically(const char* path, ByteView bytes) {
+AtomicOutput::~AtomicOutput() {
+    if (unnamed_ || !temporary_exists) return;
+    SignalsHeld held;
+    unlinkat(folder_.get(), temporary, 0);
+    temporary_exists = 0;
+}
+
+bool AtomicOutput::open(const char* path) {
     std::string target(path);
-    std::string name = target.substr(target.find_last_of('/') + 1);
-    if (name.empty()) {
+    name_ = target.substr(target.find_last_of('/') + 1);
+    if (name_.empty()) {
         errno = EISDIR;
-        return Written::not_written;
+        return false;
     }
-    UniqueFd folder(open(parent_folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) return Written::not_written;
+    folder_.reset(::open(parent_folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder_) return false;
     watch_signals();
 
     fault_point(FaultPoint::open);
-    UniqueFd fd(openat(folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
-    const bool unnamed = static_cast<bool>(fd);
-    if (!unnamed) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Written::not_written;
+    fd_.reset(openat(folder_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    unnamed_ = static_cast<bool>(fd_);
+    if (!unnamed_) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return false;
         SignalsHeld held;
-        temporary_folder = folder.get();
-        bool made = with_fresh_temporary_name(name, [&] {
-            fd.reset(openat(folder.get(), temporary, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
-            return static_cast<bool>(fd);
+        temporary_folder = folder_.get();
+        bool made = with_fresh_temporary_name(name_, [&] {
+            fd_.reset(openat(folder_.get(), temporary, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+            return static_cast<bool>(fd_);
         });
-        if (!made) return Written::not_written;
+        if (!made) return false;
         temporary_exists = 1;
     }
+    return fchmod(fd_.get(), 0600) == 0;
+}
 
-    bool done = fchmod(fd.get(), 0600) == 0 && write_blocks(fd.get(), bytes) && fsync(fd.get()) == 0;
+void AtomicOutput::write(ByteView bytes) {
+    // A point where a test can kill the command mid-output, once a MiB.
+    if (written_ >= next_fault_point_) {
+        fault_point(FaultPoint::write);
+        next_fault_point_ += 1 << 20;
+    }
+    if (!write_all(fd_.get(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
+        throw StreamFailed{StreamFailed::Side::writing, errno};
+    written_ += bytes.size();
+}
+
+void AtomicOutput::restart() {
+    if (ftruncate(fd_.get(), 0) != 0 || lseek(fd_.get(), 0, SEEK_SET) != 0)
+        throw StreamFailed{StreamFailed::Side::writing, errno};
+    written_ = 0;
+    next_fault_point_ = 0;
+}
+
+Written AtomicOutput::commit() {
+    bool done = fsync(fd_.get()) == 0;
     int error = errno;
     {
         SignalsHeld held;
         if (done) fault_point(FaultPoint::rename);
-        if (done && unnamed) {
-            done = name_unnamed(fd.get(), folder.get(), name);
+        if (done && unnamed_) {
+            done = name_unnamed(fd_.get(), folder_.get(), name_);
             error = errno;
         } else if (done) {
-            done = renameat(folder.get(), temporary, folder.get(), name.c_str()) == 0;
+            done = renameat(folder_.get(), temporary, folder_.get(), name_.c_str()) == 0;
             error = errno;
         }
-        if (!unnamed && !done) unlinkat(folder.get(), temporary, 0);
+        if (!unnamed_ && !done) unlinkat(folder_.get(), temporary, 0);
         temporary_exists = 0;
     }
     if (!done) {
@@ -172,7 +188,7 @@ Written write_atomically(const char* path, ByteView bytes) {
         return Written::not_written;
     }
     // From here the output is the file under its name: whatever fails, it stays.
-    return folder_synced(folder.get()) ? Written::whole : Written::folder_unsynced;
+    return folder_synced(folder_.get()) ? Written::whole : Written::folder_unsynced;
 }
 
 }  // namespace kelu::cipher

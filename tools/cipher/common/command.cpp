@@ -10,8 +10,8 @@
 #include "base/process_guard.h"
 #include "common/atomic_file.h"
 #include "common/input_file.h"
+#include "common/key_derivation.h"
 #include "common/password.h"
-#include "common/sealing.h"
 #include "common/terminal_password.h"
 
 namespace kelu::cipher {
@@ -68,15 +68,24 @@ int run(const Command& command, char* password_argument, const char* input_path,
                                                          : ask_password(password, command.confirm);
     if (const char* problem = password_problem(status)) return failed(command, problem);
 
-    Bytes input;
-    switch (read_whole_file(input_path, input)) {
-    case InputRead::read: break;
-    case InputRead::not_regular: return failed(command, "não foi possível ler", input_path, "não é um arquivo comum");
-    case InputRead::failed: return failed(command, "não foi possível ler", input_path, reason(errno));
+    InputFile input;
+    switch (input.open(input_path)) {
+    case InputOpened::opened: break;
+    case InputOpened::not_regular: return failed(command, "não foi possível ler", input_path, "não é um arquivo comum");
+    case InputOpened::failed: return failed(command, "não foi possível ler", input_path, reason(errno));
     }
-    Outcome outcome = command.work(input, password.view());
+    AtomicOutput output;
+    if (!output.open(output_path)) return failed(command, "não foi possível gravar", output_path, reason(errno));
+    Outcome outcome;
+    try {
+        outcome = command.work(input, output, password.view());
+    } catch (const StreamFailed& failure) {
+        if (failure.side == StreamFailed::Side::reading)
+            return failed(command, "não foi possível ler", input_path, reason(failure.error));
+        return failed(command, "não foi possível gravar", output_path, reason(failure.error));
+    }
     if (outcome.failure != nullptr) return failed(command, outcome.failure);
-    switch (write_atomically(output_path, outcome.output)) {
+    switch (output.commit()) {
     case Written::whole: break;
     case Written::not_written: return failed(command, "não foi possível gravar", output_path, reason(errno));
     case Written::folder_unsynced:

@@ -8,25 +8,33 @@
 
 #include "base/fault_hook.h"
 #include "console/system/io.h"
-#include "console/system/unique_fd.h"
 
 namespace kelu::cipher {
 
-InputRead read_whole_file(const char* path, Bytes& bytes) {
+InputOpened InputFile::open(const char* path) {
     fault_point(FaultPoint::open);
-    UniqueFd fd(open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!fd) return errno == ELOOP ? InputRead::not_regular : InputRead::failed;
+    fd_.reset(::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd_) return errno == ELOOP ? InputOpened::not_regular : InputOpened::failed;
     struct stat info{};
-    if (fstat(fd.get(), &info) != 0) return InputRead::failed;
-    if (!S_ISREG(info.st_mode)) return InputRead::not_regular;
-    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    unsigned char block[65536];
-    ssize_t got;
-    while ((got = read_some(fd.get(), block, sizeof block)) > 0) bytes.insert(bytes.end(), block, block + got);
-    int error = errno;
-    sodium_memzero(block, sizeof block);
-    errno = error;
-    return got == 0 ? InputRead::read : InputRead::failed;
+    if (fstat(fd_.get(), &info) != 0) return InputOpened::failed;
+    if (!S_ISREG(info.st_mode)) return InputOpened::not_regular;
+    return InputOpened::opened;
+}
+
+std::size_t InputFile::read(unsigned char* into, std::size_t size) {
+    std::size_t filled = 0;
+    while (filled < size) {
+        ssize_t got = read_some(fd_.get(), into + filled, size - filled);
+        if (got < 0) throw StreamFailed{StreamFailed::Side::reading, errno};
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    return filled;
+}
+
+void InputFile::seek(std::uint64_t offset) {
+    if (lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0)
+        throw StreamFailed{StreamFailed::Side::reading, errno};
 }
 
 }  // namespace kelu::cipher

@@ -35,20 +35,23 @@ Setting setting(const char* text, std::uint64_t& value, std::uint64_t fallback, 
 
 bool within_limits(const KdfSettings& kdf) {
     return kdf.opslimit >= minimum_kdf.opslimit && kdf.opslimit <= maximum_kdf.opslimit &&
-           kdf.memlimit >= minimum_kdf.memlimit && kdf.memlimit <= maximum_kdf.memlimit;
+           kdf.lanes >= minimum_kdf.lanes && kdf.lanes <= maximum_kdf.lanes &&
+           kdf.memlimit >= memory_per_lane_minimum * kdf.lanes && kdf.memlimit <= maximum_kdf.memlimit;
 }
 
-SealingCost sealing_kdf(const char* opslimit, const char* memlimit, bool cheaper_allowed) {
+SealingCost sealing_kdf(const char* opslimit, const char* memlimit, const char* lanes, bool cheaper_allowed) {
     KdfSettings kdf{};
+    Setting lane_count = setting(lanes, kdf.lanes, default_kdf.lanes, minimum_kdf.lanes,
+                                 maximum_sealing_kdf.lanes, true);
     Setting ops = setting(opslimit, kdf.opslimit, default_kdf.opslimit, minimum_kdf.opslimit,
                           maximum_sealing_kdf.opslimit, cheaper_allowed);
-    Setting mem = setting(memlimit, kdf.memlimit, default_kdf.memlimit, minimum_kdf.memlimit,
+    Setting mem = setting(memlimit, kdf.memlimit, default_kdf.memlimit, memory_per_lane_minimum * kdf.lanes,
                           maximum_sealing_kdf.memlimit, cheaper_allowed);
-    if (ops == Setting::not_a_number || mem == Setting::not_a_number)
-        return {.refusal = "valor inválido em KELU_KDF_OPSLIMIT ou KELU_KDF_MEMLIMIT"};
+    if (ops == Setting::not_a_number || mem == Setting::not_a_number || lane_count == Setting::not_a_number)
+        return {.refusal = "valor inválido em KELU_KDF_OPSLIMIT, KELU_KDF_MEMLIMIT ou KELU_KDF_LANES"};
     if (ops == Setting::below_default || mem == Setting::below_default)
         return {.refusal = "KELU_KDF_OPSLIMIT ou KELU_KDF_MEMLIMIT abaixo do padrão (3 passadas, "
-                           "256 MiB): só as versões de teste aceitam um custo menor"};
+                           "512 MiB): só as versões de teste aceitam um custo menor"};
     return {.kdf = kdf};
 }
 

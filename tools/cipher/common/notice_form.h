@@ -3,9 +3,11 @@
 // C turns the form back into the sealed bytes, so the document lies on disk as before.
 #pragma once
 
-#include <optional>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include "common/byte_stream.h"
 #include "common/secure_bytes.h"
 
 namespace kelu::cipher {
@@ -14,13 +16,19 @@ namespace kelu::cipher {
 inline constexpr std::string_view unopened_notice =
     "Senha errada ou documento danificado: o documento continua cifrado.";
 
-Bytes notice_form(ByteView sealed);
+// The line and the Ctrl-Z before the sealed bytes.
+ByteView notice_opening();
 
-// The sealed bytes inside a file that is exactly a notice form with a sealed file in it.
-std::optional<ByteView> sealed_in_notice_form(ByteView file);
+// Where the sealed bytes begin in a file that begins with these bytes: past the opening
+// when it is a notice form with the sealed magic behind it, else 0.
+std::size_t sealed_offset(ByteView first_bytes);
 
-// The same, only when those bytes are a whole sealed file (magic, a known version, a whole
-// header within the limits, at least a tag): what C gives back rather than seals.
-std::optional<ByteView> restorable_in_notice_form(ByteView file);
+// Writes the notice form of the sealed bytes that begin at that offset of the input.
+void write_notice_form(ByteSource& input, std::uint64_t sealed_at, ByteSink& out);
+
+// When the input is a notice form whose sealed bytes are a whole sealed file (a header
+// within the limits, of a whole length), writes those bytes unchanged and says so: what C
+// gives back rather than seals. Otherwise the output is left empty.
+bool give_back_sealed(ByteSource& input, ByteSink& out);
 
 }  // namespace kelu::cipher

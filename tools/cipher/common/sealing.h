@@ -1,23 +1,24 @@
-// Sealing the plain form under a password and opening it again.
+// Sealing the plain form under a password and opening it again, a chunk at a time.
 #pragma once
 
+#include "common/byte_stream.h"
 #include "common/kdf_settings.h"
+#include "common/key_derivation.h"
 #include "common/secure_bytes.h"
 
 namespace kelu::cipher {
 
-// Out of memory for the key derivation: the one way sealing itself can fail.
-struct KeyUnavailable {};
-
-// The sealed form of the plain bytes, with a fresh salt and nonce.
-// Throws KeyUnavailable.
-Bytes seal(ByteView plain, ByteView password, const KdfSettings& kdf);
+// Writes the sealed form (version 2, fresh salt) of the plain bytes from where the source
+// stands to its end. Throws KeyUnavailable and StreamFailed.
+void seal(ByteSource& plain, ByteSink& sealed, ByteView password, const KdfSettings& kdf);
 
 enum class Opened { plain, refused };
 
-// Opens a file that has the sealed magic, with the key cost the file itself records.
-// Refused: a wrong password, or a file that is damaged, truncated or of refused cost.
-// Throws KeyUnavailable.
-Opened unseal(ByteView sealed, ByteView password, Bytes& plain);
+// Opens the sealed form (version 1 or 2) that begins where the source stands, with the
+// key cost it records, and writes the plain form. Refused: a wrong password, or a file
+// that is damaged, cut short, longer than its last chunk, or of refused cost; the sink
+// may then hold part of the plain form, and is to be restarted. Throws KeyUnavailable
+// and StreamFailed.
+Opened unseal(ByteSource& sealed, ByteSink& plain, ByteView password);
 
 }  // namespace kelu::cipher
