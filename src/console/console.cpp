@@ -100,13 +100,14 @@ Text Console::poll_key() {
 }
 
 void Console::drop_typed_ahead() {
-    before_wait();
+    // Dropped before the prompt goes out, so that a key typed once it shows is kept.
     collect(device_.wait(device_.now()));
     while (!keys_.empty()) {
         Text key = take_key();
         wipe(key);
     }
     dropping_paste_ = in_paste_;
+    before_wait();
 }
 
 void Console::before_wait() {
