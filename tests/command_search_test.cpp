@@ -9,32 +9,17 @@
 
 #include "console/command_search.h"
 #include "console/install_layout.h"
-#include "support/current_folder.h"
+#include "support/env_setting.h"
+#include "support/temp_folder.h"
 
 namespace kelu {
 namespace {
 
-// KELU_CIPHER_DIR as a test sets it, put back after.
-class CipherDirSetting {
-public:
-    CipherDirSetting() {
-        const char* saved = std::getenv("KELU_CIPHER_DIR");
-        if (saved) saved_ = saved;
-    }
-    ~CipherDirSetting() {
-        if (saved_) setenv("KELU_CIPHER_DIR", saved_->c_str(), 1);
-        else unsetenv("KELU_CIPHER_DIR");
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
-
 // A cipher command planted among the documents never receives the password: C and D
 // come only from the folder the setting names and the install's libexec folder.
 TEST(CommandSearch, CipherCommandsComeOnlyFromTheSettingOrTheInstall) {
-    test::CurrentFolder folder;
-    CipherDirSetting setting;
+    test::TempFolder folder;
+    test::EnvSetting setting("KELU_CIPHER_DIR", std::nullopt);
     folder.write("C", "#!/bin/sh\nexit 0\n", 0755);
     folder.write("X", "#!/bin/sh\nexit 0\n", 0755);
     unsetenv("KELU_CIPHER_DIR");
@@ -57,7 +42,7 @@ TEST(CommandSearch, CipherCommandsComeOnlyFromTheSettingOrTheInstall) {
 // A listing file among the documents runs only when nobody else could have put or
 // changed it; otherwise the shipped one runs.
 TEST(CommandSearch, ListingFileAmongTheDocumentsOnlyWhenPrivate) {
-    test::CurrentFolder folder;
+    test::TempFolder folder;
     const std::string shipped = share_dir() + "/list.bat";
     struct Case {
         const char* what;

@@ -11,6 +11,7 @@
 #include "console/keys.h"
 #include "console/scripted_device.h"
 #include "support/screen_probe.h"
+#include "support/temp_folder.h"
 
 namespace kelu {
 namespace {
@@ -25,19 +26,8 @@ using test::row_trimmed;
 // Each test runs in a fresh current folder of its own.
 class Command : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelu-command-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
-        unsetenv("COMSPEC");
-    }
-    void TearDown() override {
-        unsetenv("COMSPEC");
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
+    void SetUp() override { unsetenv("COMSPEC"); }
+    void TearDown() override { unsetenv("COMSPEC"); }
 
     void file(const std::string& name, const std::string& contents, fs::perms mode = fs::perms(0644)) {
         std::ofstream(folder_ / name, std::ios::binary) << contents;
@@ -46,8 +36,8 @@ protected:
     void script(const std::string& name, const std::string& body) { file(name, "#!/bin/sh\n" + body + "\n", fs::perms(0755)); }
 
 
-    fs::path folder_;
-    fs::path previous_;
+    test::TempFolder folder;
+    const fs::path folder_{folder.path()};
     ScriptedDevice device;
     Console console{device};
     const Screen& screen = console.screen();

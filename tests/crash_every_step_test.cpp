@@ -20,7 +20,9 @@
 #include "console/fault_hook.h"
 #include "console/scripted_device.h"
 #include "main_screen/main_loop.h"
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
+#include "support/env_setting.h"
+#include "support/run_until_script_ends.h"
 #include "support/sealed_check.h"
 
 namespace kelu {
@@ -92,9 +94,7 @@ pid_t start_flow(const fs::path& folder, const std::string& kill_at, void (*scri
         ScriptedDevice device;
         script(device);
         Console console(device);
-        status = run_kelu(console);
-    } catch (const ScriptEnded&) {
-        status = 0;
+        status = test::run_until_script_ends(console).value_or(0);
     } catch (...) {
     }
     _exit(status);
@@ -133,12 +133,6 @@ protected:
 #ifndef KELU_FAULT_HOOKS
         GTEST_SKIP() << "built without the fault hook (KELU_FAULT_HOOKS)";
 #endif
-        setenv("KELU_KDF_OPSLIMIT", "1", 1);
-        setenv("KELU_KDF_MEMLIMIT", "8192", 1);
-    }
-    void TearDown() override {
-        unsetenv("KELU_KDF_OPSLIMIT");
-        unsetenv("KELU_KDF_MEMLIMIT");
     }
 
     fs::path run_folder(std::size_t kill_at) const { return fs::path(top.path()) / ("run" + std::to_string(kill_at)); }
@@ -158,7 +152,8 @@ protected:
         return outcome;
     }
 
-    test::CurrentFolder top;
+    test::CheapKeys cheap_keys;
+    test::TempFolder top;
     const std::string plain = plain_form();
 };
 

@@ -12,7 +12,7 @@
 
 #include "console/console.h"
 #include "console/scripted_device.h"
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
 #include "support/expect_error.h"
 #include "support/reading_fixture.h"
 
@@ -84,7 +84,7 @@ protected:
         console.unseal_document(name, password);
     }
 
-    test::CurrentFolder folder;
+    test::TempFolder folder;
 };
 
 TEST_F(DocumentLock, AnotherRunIsRefusedAndChangesNothing) {

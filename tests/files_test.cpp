@@ -16,6 +16,7 @@
 #include "console/error.h"
 #include "console/files.h"
 #include "console/scripted_device.h"
+#include "support/temp_folder.h"
 
 namespace kelu {
 namespace {
@@ -26,19 +27,10 @@ namespace fs = std::filesystem;
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kfXXXXXX";  // a folder name the name rules take
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
         fs::create_directory(folder_ / "companion");
         files_ = &table_.emplace(store_, (folder_ / "companion").string());
     }
-    void TearDown() override {
-        table_.reset();
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { table_.reset(); }
 
     static std::string contents(const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
@@ -50,8 +42,8 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
 
-    fs::path folder_;
-    fs::path previous_;
+    test::TempFolder folder{"kf"};  // a folder name the name rules take
+    const fs::path folder_{folder.path()};
     TextStore store_;
     std::optional<FileTable> table_;
     FileTable* files_ = nullptr;

@@ -19,6 +19,7 @@
 #include "console/scripted_device.h"
 #include "main_screen/main_loop.h"
 #include "support/reading_fixture.h"
+#include "support/run_until_script_ends.h"
 #include "support/screen_probe.h"
 #include "support/sealed_check.h"
 
@@ -124,10 +125,7 @@ protected:
     // (the fatal report goes there too).
     std::string run(ScriptedDevice& device) {
         Console console(device);
-        try {
-            run_kelu(console);
-        } catch (const ScriptEnded&) {
-        }
+        test::run_until_script_ends(console);
         return device.plain();
     }
 
@@ -156,8 +154,7 @@ protected:
     }
 
     SmallDisk disk{256 * 1024};
-    test::EnvSetting kdf_ops{"KELU_KDF_OPSLIMIT", "1"};
-    test::EnvSetting kdf_memory{"KELU_KDF_MEMLIMIT", "8192"};
+    test::CheapKeys cheap_keys;
     std::string work;
     test::EnvSetting printer{"KELU_PRINTER", "/dev/null"};
     ScriptedDevice device;

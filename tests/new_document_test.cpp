@@ -11,7 +11,9 @@
 
 #include "console/console.h"
 #include "main_screen/main_loop.h"
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
+#include "support/env_setting.h"
+#include "support/run_until_script_ends.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
 #include "writing/new_document.h"
@@ -59,13 +61,7 @@ protected:
 
     // Runs the program until it ends or the script runs out; gives the exit status,
     // or -1 when the script ran out.
-    int run() {
-        try {
-            return run_kelu(console);
-        } catch (const ScriptEnded&) {
-            return -1;
-        }
-    }
+    int run() { return test::run_until_script_ends(console).value_or(-1); }
 
     // Types a document: the name, its lines (each ended by Enter) and the password twice.
     void type_document(const std::string& name, const std::vector<std::string>& lines, const std::string& password) {
@@ -76,7 +72,7 @@ protected:
         device.type(password + "\r");
     }
 
-    test::CurrentFolder folder;
+    test::TempFolder folder;
     test::ScreenLogDevice device;
     Console console{device};
 };
@@ -523,9 +519,8 @@ TEST_F(NewDocument, LeftoverTemporaryFileEndsTheRunAtTheSeal) {
 
 // With the C beside the program: the file on disk deciphers with D to the typed lines.
 TEST(NewDocumentSealed, RealCipherSealsWhatWasTyped) {
-    test::CurrentFolder folder;
-    setenv("KELU_KDF_OPSLIMIT", "1", 1);
-    setenv("KELU_KDF_MEMLIMIT", "8192", 1);
+    test::TempFolder folder;
+    test::CheapKeys cheap_keys;
     test::ScreenLogDevice device;
     Console console(device);
     device.type("N");
@@ -546,9 +541,8 @@ TEST(NewDocumentSealed, RealCipherSealsWhatWasTyped) {
 
 // A view leaves page_count at its last page; the next document still takes 479 lines.
 TEST(NewDocumentSealed, LimitAfterAView) {
-    test::CurrentFolder folder;
-    setenv("KELU_KDF_OPSLIMIT", "1", 1);
-    setenv("KELU_KDF_MEMLIMIT", "8192", 1);
+    test::TempFolder folder;
+    test::CheapKeys cheap_keys;
     test::ScreenLogDevice device;
     device.keep_screens = false;
     Console console(device);

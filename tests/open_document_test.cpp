@@ -61,8 +61,7 @@ protected:
     }
     std::string row(int r) { return row_trimmed(console.screen(), r); }
 
-    test::EnvSetting kdf_ops{"KELU_KDF_OPSLIMIT", "1"};
-    test::EnvSetting kdf_memory{"KELU_KDF_MEMLIMIT", "8192"};
+    test::CheapKeys cheap_keys;
     const std::string plain = quoted_lines({"first, line", "", "   third"});
 };
 

@@ -12,6 +12,7 @@
 #include "console/error.h"
 #include "console/printer.h"
 #include "console/scripted_device.h"
+#include "support/temp_folder.h"
 
 namespace kelu {
 namespace {
@@ -20,13 +21,6 @@ namespace fs = std::filesystem;
 
 class PrinterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kelu-printer-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::string out() const { return (folder_ / "out").string(); }
 
     static std::string contents(const fs::path& path) {
@@ -44,7 +38,8 @@ protected:
         return setup;
     }
 
-    fs::path folder_;
+    test::TempFolder folder{test::TempFolder::aside, "kelu-printer-"};
+    const fs::path folder_{folder.path()};
 };
 
 void expect_error(ErrorCode code, const std::function<void()>& action) {

@@ -27,7 +27,7 @@
 #include "common/sealed_format.h"
 #include "console/console.h"
 #include "console/scripted_device.h"
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
 #include "support/pty_program.h"
 #include "support/reading_fixture.h"
 #include "support/sealed_check.h"
@@ -99,9 +99,8 @@ protected:
 
     bool deciphered_on_disk() const { return folder.read("doc.dir") == plain_; }
 
-    test::CurrentFolder folder;
-    test::EnvSetting kdf_ops{"KELU_KDF_OPSLIMIT", "1"};
-    test::EnvSetting kdf_memory{"KELU_KDF_MEMLIMIT", "8192"};
+    test::TempFolder folder;
+    test::CheapKeys cheap_keys;
     std::string plain_;
 };
 
@@ -412,9 +411,7 @@ TEST_F(SignalPaths, PlantedCipherCommandsNeverRun) {
     std::filesystem::copy_file(KELU_BUILD_BIN_DIR "/kelu", "bin/kelu");
     for (const char* name : {"C", "D"})
         folder.write(name, std::string("#!/bin/sh\ncat > ") + folder.path() + "/stolen." + name + "\n", 0700);
-    std::optional<std::string> cipher_dir;
-    if (const char* value = std::getenv("KELU_CIPHER_DIR")) cipher_dir = value;
-    unsetenv("KELU_CIPHER_DIR");
+    test::EnvSetting no_cipher_dir("KELU_CIPHER_DIR", std::nullopt);
 
     test::PtyProgram kelu(folder.path() + "/bin/kelu");
     ASSERT_TRUE(kelu.wait_for("Sem T"));
@@ -431,7 +428,6 @@ TEST_F(SignalPaths, PlantedCipherCommandsNeverRun) {
     ASSERT_TRUE(kelu.wait_for("Illegal function call"));
     kill(kelu.pid(), SIGTERM);
     kelu.wait_for_end();
-    if (cipher_dir) setenv("KELU_CIPHER_DIR", cipher_dir->c_str(), 1);
 
     EXPECT_FALSE(folder.exists("stolen.C"));
     EXPECT_FALSE(folder.exists("stolen.D"));

@@ -15,7 +15,8 @@
 
 #include "console/console.h"
 #include "console/scripted_device.h"
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
+#include "support/env_setting.h"
 #include "support/file_bytes.h"
 #include "support/pty_program.h"
 
@@ -40,13 +41,8 @@ std::string core_limit(pid_t pid) {
 
 class EndSignalWhileUnsealed : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The real commands at their lowest cost, so that the tests stay quick.
-        setenv("KELU_KDF_OPSLIMIT", "1", 1);
-        setenv("KELU_KDF_MEMLIMIT", "8192", 1);
-    }
-
-    test::CurrentFolder current_;
+    test::CheapKeys cheap_keys_;  // the real commands stay quick
+    test::TempFolder current_;
     fs::path folder_{fs::canonical(current_.path())};
 };
 
