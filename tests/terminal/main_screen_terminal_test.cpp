@@ -148,9 +148,8 @@ TEST(RealTerminal, SmallTerminalShowsANoticeUntilResized) {
 }
 
 TEST(RealTerminal, WithoutAnyTerminalItSaysSoAndEnds) {
-    std::string folder = (std::filesystem::temp_directory_path() / "kelu-no-terminal-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    std::string errors = folder + "/errors";
+    test::TempFolder folder(test::TempFolder::aside, "kelu-no-terminal-");
+    std::string errors = folder.path("errors");
 
     // A new session has no controlling terminal; input and output are not terminals.
     posix_spawn_file_actions_t actions;
@@ -175,7 +174,6 @@ TEST(RealTerminal, WithoutAnyTerminalItSaysSoAndEnds) {
     std::stringstream message;
     message << std::ifstream(errors).rdbuf();
     EXPECT_EQ(message.str(), "KELU precisa de um terminal, e este processo não tem nenhum.\n");
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

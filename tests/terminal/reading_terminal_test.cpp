@@ -94,20 +94,13 @@ TEST(RealTerminal, DocumentOpensWithItsPasswordAndNotWithAnother) {
 class LoneProgram {
 public:
     LoneProgram() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelu-lone-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        folder_ = pattern;
-        std::filesystem::create_directory(folder_ + "/bin");
+        std::filesystem::create_directory(folder_.path("bin"));
         std::filesystem::copy_file(KELU_STAGE_DIR "/bin/kelu", program());
     }
-    ~LoneProgram() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    std::string program() const { return folder_ + "/bin/kelu"; }
+    std::string program() const { return folder_.path("bin/kelu"); }
 
 private:
-    std::string folder_;
+    test::TempFolder folder_{test::TempFolder::aside, "kelu-lone-"};
 };
 
 TEST(RealTerminal, HelpMissingEverywhereEndsWithFileNotFound) {

@@ -187,24 +187,6 @@ bool row_is(TmuxSession& kelu, int row, const std::string& text) { return kelu.r
 
 // ---- the cipher commands and files ---------------------------------------------------
 
-// A scratch folder of the test's own, away from kelu's.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "kelu-flows-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream content;
@@ -246,18 +228,19 @@ int run_cipher(const std::string& command, const std::string& password, const st
 
 // A document sealed by the installed C, as it would lie on disk.
 std::string sealed_document(const std::vector<std::string>& lines, const std::string& password) {
-    Scratch scratch;
-    std::ofstream(scratch / "plain", std::ios::binary) << plain_form(lines);
-    EXPECT_EQ(run_cipher("C", password, scratch / "plain", scratch / "sealed"), 0);
-    return read_file(scratch / "sealed");
+    // A scratch folder of the test's own, away from kelu's.
+    test::TempFolder scratch(test::TempFolder::aside, "kelu-flows-");
+    scratch.write("plain", plain_form(lines));
+    EXPECT_EQ(run_cipher("C", password, scratch.path("plain"), scratch.path("sealed")), 0);
+    return scratch.read("sealed");
 }
 
 // What the installed D makes of a sealed document under the password.
 std::string deciphered(const std::string& sealed, const std::string& password) {
-    Scratch scratch;
-    std::ofstream(scratch / "sealed", std::ios::binary) << sealed;
-    EXPECT_EQ(run_cipher("D", password, scratch / "sealed", scratch / "plain"), 0);
-    return read_file(scratch / "plain");
+    test::TempFolder scratch(test::TempFolder::aside, "kelu-flows-");
+    scratch.write("sealed", sealed);
+    EXPECT_EQ(run_cipher("D", password, scratch.path("sealed"), scratch.path("plain")), 0);
+    return scratch.read("plain");
 }
 
 bool is_sealed(const std::string& bytes) { return bytes.compare(0, magic.size(), magic) == 0; }
