@@ -5,17 +5,13 @@
 #include <filesystem>
 #include <thread>
 
+#include "pane_checks.h"
 #include "tmux_session.h"
 
 namespace kelu::terminal_test {
 namespace {
 
-const std::string menu_text = "  Novo          Abrir           Imprimir          Sair            Ajuda (?)";
 const std::string choice_line = "I - > Imprimir o documento        R - Retornar ao KELU.";
-
-bool shows_main_screen(TmuxSession& kelu) {
-    return kelu.row(1) == menu_text + "UUUU" && kelu.row(2).find("Sem Título") != std::string::npos;
-}
 
 // Opens doc with a password and waits for the choice after its only page.
 void open_doc(TmuxSession& kelu, const std::string& password) {
@@ -111,12 +107,7 @@ TEST(RealTerminal, HelpMissingEverywhereEndsWithFileNotFound) {
     ASSERT_TRUE(kelu.wait_for_text(8, "File not found in line No line number in module TALUNE   at address 0033:0005"))
         << kelu.row(8);
     ASSERT_TRUE(kelu.wait_for_text(10, "Hit any key to return to system"));
-    kelu.wait_until([&] {
-        kelu.send_keys({"x"});  // the closing prompt drops keys that come before its short delay
-        std::this_thread::sleep_for(150ms);
-        return kelu.status().has_value();
-    });
-    EXPECT_EQ(kelu.status(), 1);
+    EXPECT_EQ(press_until_exit(kelu, "x"), 1);
     EXPECT_FALSE(std::filesystem::exists(kelu.folder() + "/help.dir"));
 }
 
