@@ -10,6 +10,7 @@
 #include "console/command_search.h"
 #include "console/install_layout.h"
 #include "support/env_setting.h"
+#include "support/fake_cipher.h"
 #include "support/temp_folder.h"
 
 namespace kelu {
@@ -20,7 +21,7 @@ namespace {
 TEST(CommandSearch, CipherCommandsComeOnlyFromTheSettingOrTheInstall) {
     test::TempFolder folder;
     test::EnvSetting setting("KELU_CIPHER_DIR", std::nullopt);
-    folder.write("C", "#!/bin/sh\nexit 0\n", 0755);
+    test::write_fake_cipher("C", "exit 0");
     folder.write("X", "#!/bin/sh\nexit 0\n", 0755);
     unsetenv("KELU_CIPHER_DIR");
 

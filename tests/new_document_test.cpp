@@ -13,6 +13,7 @@
 #include "main_screen/main_loop.h"
 #include "support/temp_folder.h"
 #include "support/env_setting.h"
+#include "support/fake_cipher.h"
 #include "support/run_until_script_ends.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
@@ -28,8 +29,7 @@ using test::row_trimmed;
 
 // Keeps the plain form, the arguments and the password of every seal under the
 // document's name, and "seals" by putting a mark in front of the plain bytes.
-constexpr const char* recording_c = R"(#!/bin/sh
-name=$(basename "$2" .tmp)
+constexpr const char* recording_c = R"(name=$(basename "$2" .tmp)
 printf '%s\n' "$@" > "$name.args"
 if [ "$1" = - ]; then cat > "$name.password"; else printf '%s' "$1" > "$name.password"; fi
 cp "$2" "$name.plain"
@@ -57,7 +57,7 @@ bool anywhere(const Screen& screen, const std::string& text) {
 
 class NewDocument : public ::testing::Test {
 protected:
-    NewDocument() { folder.write("C", recording_c, 0755); }
+    NewDocument() { test::write_fake_cipher("C", recording_c); }
 
     // Runs the program until it ends or the script runs out; gives the exit status,
     // or -1 when the script ran out.

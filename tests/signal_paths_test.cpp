@@ -410,7 +410,7 @@ TEST_F(SignalPaths, PlantedCipherCommandsNeverRun) {
     std::filesystem::create_directory("bin");
     std::filesystem::copy_file(KELU_BUILD_BIN_DIR "/kelu", "bin/kelu");
     for (const char* name : {"C", "D"})
-        folder.write(name, std::string("#!/bin/sh\ncat > ") + folder.path() + "/stolen." + name + "\n", 0700);
+        test::write_fake_cipher(name, "cat > " + folder.path() + "/stolen." + name);
     test::EnvSetting no_cipher_dir("KELU_CIPHER_DIR", std::nullopt);
 
     test::PtyProgram kelu(folder.path() + "/bin/kelu");
