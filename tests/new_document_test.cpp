@@ -17,6 +17,7 @@
 #include "support/run_until_script_ends.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
+#include "support/sealed_check.h"
 #include "writing/new_document.h"
 
 namespace kelu {
@@ -534,9 +535,7 @@ TEST(NewDocumentSealed, RealCipherSealsWhatWasTyped) {
     EXPECT_EQ(folder.names(), std::vector<std::string>{"real.dir"});
     std::string sealed = folder.read("real.dir");
     EXPECT_EQ(sealed.find("amigo"), std::string::npos);
-    std::string d = std::string(KELU_BUILD_LIBEXEC_DIR) + "/D";
-    ASSERT_EQ(std::system(("printf 'abre te' | " + d + " - real.dir back.txt").c_str()), 0);
-    EXPECT_EQ(folder.read("back.txt"), plain);
+    EXPECT_EQ(test::deciphered("real.dir", "abre te", folder.path()).value_or("D failed"), plain);
 }
 
 // A view leaves page_count at its last page; the next document still takes 479 lines.
@@ -558,9 +557,7 @@ TEST(NewDocumentSealed, LimitAfterAView) {
     EXPECT_THROW(run_kelu(console), ScriptEnded);
 
     EXPECT_EQ(device.bells().size(), 1u);
-    std::string d = std::string(KELU_BUILD_LIBEXEC_DIR) + "/D";
-    ASSERT_EQ(std::system(("printf pw | " + d + " - dois.dir back.txt").c_str()), 0);
-    EXPECT_EQ(folder.read("back.txt"), quoted_lines(479));
+    EXPECT_EQ(test::deciphered("dois.dir", "pw", folder.path()).value_or("D failed"), quoted_lines(479));
 }
 
 }  // namespace
