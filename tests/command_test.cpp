@@ -29,12 +29,7 @@ protected:
     void SetUp() override { unsetenv("COMSPEC"); }
     void TearDown() override { unsetenv("COMSPEC"); }
 
-    void file(const std::string& name, const std::string& contents, fs::perms mode = fs::perms(0644)) {
-        std::ofstream(folder_ / name, std::ios::binary) << contents;
-        fs::permissions(folder_ / name, mode);
-    }
-    void script(const std::string& name, const std::string& body) { file(name, "#!/bin/sh\n" + body + "\n", fs::perms(0755)); }
-
+    void script(const std::string& name, const std::string& body) { folder.write(name, "#!/bin/sh\n" + body + "\n", 0755); }
 
     test::TempFolder folder;
     const fs::path folder_{folder.path()};
@@ -244,7 +239,7 @@ TEST_F(Command, CurrentFolderComesFirstWhateverTheCase) {
     console.run_command("PROG", {});
     EXPECT_EQ(row_trimmed(screen, 1), "from the folder");
 
-    file("LIST.BAT", "echo listing $1\n");  // a batch file needs no execute permission
+    folder.write("LIST.BAT", "echo listing $1\n");  // a batch file needs no execute permission
     console.run_command("list.bat one");
     EXPECT_EQ(row_trimmed(screen, 2), "listing one");
 
@@ -266,7 +261,7 @@ TEST_F(Command, ComspecNamesTheInterpreter) {
 
 TEST_F(Command, ProgramThatCannotStartIsAnIllegalFunctionCall) {
     EXPECT_EQ(error_of([&] { console.run_command("kelu_no_such_program", {"x"}); }), illegal_function_call);
-    file("broken", "\x7f" "ELF not really", fs::perms(0755));
+    folder.write("broken", "\x7f" "ELF not really", 0755);
     EXPECT_EQ(error_of([&] { console.run_command("broken", {}); }), illegal_function_call);
 }
 

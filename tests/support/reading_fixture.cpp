@@ -1,13 +1,6 @@
 #include "support/reading_fixture.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "support/screen_probe.h"
 

@@ -17,6 +17,7 @@
 
 #include "console/cp437.h"
 #include "pane_checks.h"
+#include "support/file_bytes.h"
 #include "tmux_session.h"
 
 extern char** environ;
@@ -113,13 +114,6 @@ void expect_title(const Pane& pane, const std::string& name) {
 bool row_is(TmuxSession& kelu, int row, const std::string& text) { return kelu.row(row) == text; }
 
 // ---- the cipher commands and files ---------------------------------------------------
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // Runs the installed C or D with the password on standard input ("-"); its status.
 int run_cipher(const std::string& command, const std::string& password, const std::string& from, const std::string& to) {
@@ -605,7 +599,7 @@ TEST(UserFlows, PrintingSendsEveryLineToTheFilePrinterWithCrLf) {
 // The lines of the shipped help.dir that stand between double quotes, in code page 437:
 // the first and the last line of the help.
 std::pair<std::string, std::string> quoted_help_ends() {
-    std::string help = read_file(KELU_STAGE_DIR "/share/kelu/help.dir");
+    std::string help = test::read_bytes(KELU_STAGE_DIR "/share/kelu/help.dir");
     std::string first = help.substr(0, help.find("\r\n"));
     std::string rest = help.substr(0, help.size() - 2);
     std::string last = rest.substr(rest.rfind("\r\n") + 2);
@@ -651,7 +645,7 @@ int page_through(TmuxSession& kelu, const std::string& last_line) {
 }
 
 TEST(UserFlows, HelpWithQuestionMarkAndSlashShowsTheShippedHelpPageByPage) {
-    const std::string help_before = read_file(KELU_STAGE_DIR "/share/kelu/help.dir");
+    const std::string help_before = test::read_bytes(KELU_STAGE_DIR "/share/kelu/help.dir");
     auto [first_line, last_line] = quoted_help_ends();
     TmuxSession kelu(every_cell_drawn());
     ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
@@ -691,7 +685,7 @@ TEST(UserFlows, HelpWithQuestionMarkAndSlashShowsTheShippedHelpPageByPage) {
     expect_main_screen(kelu.cells(), 0);
 
     // The help is never sealed or changed, and no file is made for it.
-    EXPECT_EQ(read_file(KELU_STAGE_DIR "/share/kelu/help.dir"), help_before);
+    EXPECT_EQ(test::read_bytes(KELU_STAGE_DIR "/share/kelu/help.dir"), help_before);
     EXPECT_EQ(files_left(kelu), std::set<std::string>{});
 }
 
