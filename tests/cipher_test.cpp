@@ -29,7 +29,9 @@
 #include "common/kdf_settings.h"
 #include "common/sealed_format.h"
 #include "common/secure_bytes.h"
+#include "support/env_setting.h"
 #include "support/pty_program.h"
+#include "support/temp_folder.h"
 #include "support/sealed_forms.h"
 
 extern char** environ;
@@ -116,19 +118,6 @@ protected:
     // The cheapest cost, so that each seal takes milliseconds.
     const Env cheap{{"KELU_KDF_OPSLIMIT", "1"}, {"KELU_KDF_MEMLIMIT", "8192"}};
 
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelu-cipher-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-
-    void TearDown() override {
-        std::error_code ignored;
-        for (auto& entry : fs::recursive_directory_iterator(folder_, ignored))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(folder_, ignored);
-    }
-
     std::string path(const std::string& name) const { return (folder_ / name).string(); }
 
     void put(const std::string& name, const std::string& bytes) const {
@@ -211,7 +200,8 @@ protected:
         return hidden;
     }
 
-    fs::path folder_;
+    test::TempFolder folder{test::TempFolder::aside, "kelu-cipher-"};
+    const fs::path folder_{folder.path()};
     rlim_t file_size_limit_ = RLIM_INFINITY;
     std::optional<FailingCall> failing_call_;
 };
@@ -802,8 +792,7 @@ TEST_F(Cipher, FailedFolderSyncAfterTheNamingLeavesTheOutputAndIsReported) {
 
 // Typed by hand on a terminal, the password is asked there without echo, in UTF-8.
 TEST_F(Cipher, ByHandOnATerminalThePasswordIsAskedWithoutEcho) {
-    setenv("KELU_KDF_OPSLIMIT", "1", 1);
-    setenv("KELU_KDF_MEMLIMIT", "8192", 1);
+    test::CheapKeys cheap_keys;
     const std::string plain = "\"texto\"\r\n";
     put("plain.txt", plain);
     const std::string libexec = KELU_BUILD_LIBEXEC_DIR;
@@ -847,8 +836,6 @@ TEST_F(Cipher, ByHandOnATerminalThePasswordIsAskedWithoutEcho) {
         EXPECT_EQ(test::modes_difference(c.modes_before(), c.modes()), "");
         EXPECT_FALSE(fs::exists(path("differ.dir")));
     }
-    unsetenv("KELU_KDF_OPSLIMIT");
-    unsetenv("KELU_KDF_MEMLIMIT");
 }
 
 TEST(CipherSecrets, WipedBuffersReadZero) {

@@ -8,7 +8,11 @@
 
 #include "console/run/command_search.h"
 #include "console/disk/install_layout.h"
-#include "support/current_folder.h"
+#include "support/env_setting.h"
+#include "support/fake_cipher.h"
+#include "support/temp_folder.h"
+#include "console/run/command_search.h"
+#include "console/disk/install_layout.h"
 
 namespace kelu {
 namespace {
@@ -16,8 +20,8 @@ namespace {
 // A cipher command planted among the documents never receives the password: C and D
 // come only from the folder the setting names and the install's libexec folder.
 TEST(CommandSearch, CipherCommandsComeOnlyFromTheSettingOrTheInstall) {
-    test::CurrentFolder folder;
-    folder.write("C", "#!/bin/sh\nexit 0\n", 0755);
+    test::TempFolder folder;
+    test::write_fake_cipher("C", "exit 0");
     folder.write("X", "#!/bin/sh\nexit 0\n", 0755);
 
     std::optional<FoundCommand> program = find_program("C", "");
@@ -37,7 +41,7 @@ TEST(CommandSearch, CipherCommandsComeOnlyFromTheSettingOrTheInstall) {
 // A listing file among the documents runs only when nobody else could have put or
 // changed it; otherwise the shipped one runs.
 TEST(CommandSearch, ListingFileAmongTheDocumentsOnlyWhenPrivate) {
-    test::CurrentFolder folder;
+    test::TempFolder folder;
     const std::string shipped = share_dir() + "/list.bat";
     struct Case {
         const char* what;

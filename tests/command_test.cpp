@@ -11,6 +11,7 @@
 #include "console/model/keys.h"
 #include "support/scripted_device.h"
 #include "support/screen_probe.h"
+#include "support/temp_folder.h"
 #include "support/test_settings.h"
 
 namespace kelu {
@@ -26,27 +27,10 @@ using test::row_trimmed;
 // Each test runs in a fresh current folder of its own.
 class Command : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kelu-command-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
+    void script(const std::string& name, const std::string& body) { folder.write(name, "#!/bin/sh\n" + body + "\n", 0755); }
 
-    void file(const std::string& name, const std::string& contents, fs::perms mode = fs::perms(0644)) {
-        std::ofstream(folder_ / name, std::ios::binary) << contents;
-        fs::permissions(folder_ / name, mode);
-    }
-    void script(const std::string& name, const std::string& body) { file(name, "#!/bin/sh\n" + body + "\n", fs::perms(0755)); }
-
-
-    fs::path folder_;
-    fs::path previous_;
+    test::TempFolder folder;
+    const fs::path folder_{folder.path()};
     ScriptedDevice device;
     Console console{device, test::test_settings()};
     const Screen& screen = console.screen();
@@ -253,7 +237,7 @@ TEST_F(Command, CurrentFolderComesFirstWhateverTheCase) {
     console.run_program("PROG", {});
     EXPECT_EQ(row_trimmed(screen, 1), "from the folder");
 
-    file("LIST.BAT", "echo listing $1\n");  // a batch file needs no execute permission
+    folder.write("LIST.BAT", "echo listing $1\n");  // a batch file needs no execute permission
     console.run_command("list.bat one");
     EXPECT_EQ(row_trimmed(screen, 2), "listing one");
 
@@ -286,7 +270,7 @@ TEST_F(Command, ComspecNamesTheInterpreter) {
 
 TEST_F(Command, ProgramThatCannotStartIsAnIllegalFunctionCall) {
     EXPECT_EQ(error_of([&] { console.run_program("kelu_no_such_program", {"x"}); }), illegal_function_call);
-    file("broken", "\x7f" "ELF not really", fs::perms(0755));
+    folder.write("broken", "\x7f" "ELF not really", 0755);
     EXPECT_EQ(error_of([&] { console.run_program("broken", {}); }), illegal_function_call);
 }
 

@@ -59,5 +59,15 @@ TEST(NearestForm, TableFormsAreTypeableAndKeepLinesWhole) {
     EXPECT_GT(forms, 150);
 }
 
+TEST(Cp437, LiteralsAndGlyphs) {
+    EXPECT_EQ(cp437("Página"), "P\xa0gina");
+    EXPECT_EQ(cp437("Título à você"), "T\xa1tulo \x85 voc\x88");
+    EXPECT_EQ(cp437_glyph(0x01), U'\u263A');
+    EXPECT_EQ(cp437_glyph(0x7F), U'\u2302');
+    EXPECT_EQ(cp437_to_utf8("\x87"), "ç");
+    EXPECT_EQ(cp437("pão €"), "pao EUR");  // nearest forms, as typed text
+    EXPECT_EQ(cp437("\U0001F600"), "?");
+}
+
 }  // namespace
 }  // namespace kelu

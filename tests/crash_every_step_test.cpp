@@ -20,7 +20,9 @@
 #include "base/fault_hook.h"
 #include "support/scripted_device.h"
 #include "main_screen/main_loop.h"
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
+#include "support/env_setting.h"
+#include "support/run_until_script_ends.h"
 #include "support/sealed_check.h"
 #include "support/test_settings.h"
 
@@ -94,9 +96,7 @@ pid_t start_flow(const fs::path& folder, const std::string& kill_at, void (*scri
         Settings settings = test::cheap_key_settings();
         settings.printer = folder.string() + ".printer";
         Console console(device, settings);
-        status = run_kelu(console);
-    } catch (const ScriptEnded&) {
-        status = 0;
+        status = test::run_until_script_ends(console).value_or(0);
     } catch (...) {
     }
     _exit(status);
@@ -135,12 +135,6 @@ protected:
 #ifndef KELU_FAULT_HOOKS
         GTEST_SKIP() << "built without the fault hook (KELU_FAULT_HOOKS)";
 #endif
-        setenv("KELU_KDF_OPSLIMIT", "1", 1);
-        setenv("KELU_KDF_MEMLIMIT", "8192", 1);
-    }
-    void TearDown() override {
-        unsetenv("KELU_KDF_OPSLIMIT");
-        unsetenv("KELU_KDF_MEMLIMIT");
     }
 
     fs::path run_folder(std::size_t kill_at) const { return fs::path(top.path()) / ("run" + std::to_string(kill_at)); }
@@ -160,7 +154,8 @@ protected:
         return outcome;
     }
 
-    test::CurrentFolder top;
+    test::CheapKeys cheap_keys;
+    test::TempFolder top;
     const std::string plain = plain_form();
 };
 

@@ -12,7 +12,8 @@
 
 #include "console/console.h"
 #include "support/scripted_device.h"
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
+#include "support/scripted_device.h"
 #include "support/expect_error.h"
 #include "support/reading_fixture.h"
 #include "support/test_settings.h"
@@ -85,7 +86,7 @@ protected:
         console.unseal_document(name, password);
     }
 
-    test::CurrentFolder folder;
+    test::TempFolder folder;
 };
 
 TEST_F(DocumentLock, AnotherRunIsRefusedAndChangesNothing) {

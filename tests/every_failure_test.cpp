@@ -11,8 +11,9 @@
 #include "console/console.h"
 #include "support/scripted_device.h"
 #include "main_screen/main_loop.h"
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
 #include "support/reading_fixture.h"
+#include "support/run_until_script_ends.h"
 #include "support/screen_probe.h"
 #include "support/test_settings.h"
 
@@ -48,7 +49,7 @@ TEST(EveryFailure, EndsThroughTheReportAndTheReseal) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        test::CurrentFolder folder;
+        test::TempFolder folder;
         test::write_recording_command("C");
         test::write_recording_command("D");
         folder.write("doc.dir", "\"uma linha\"\r\n", 0600);
@@ -58,18 +59,15 @@ TEST(EveryFailure, EndsThroughTheReportAndTheReseal) {
         device.type("A");
         device.type("doc\r");
         device.type("senha\r");
-        int status = -1;
+        std::optional<int> status;
         {
             Settings settings = test::test_settings();
             settings.printer = folder.path() + "/printer.out";
             Console console(device, settings);
-            try {
-                status = run_kelu(console);
-            } catch (const ScriptEnded&) {
-                ADD_FAILURE() << "the run went on";
-            }
+            status = test::run_until_script_ends(console);
         }
-        EXPECT_EQ(status, 1);
+        EXPECT_TRUE(status) << "the run went on";
+        EXPECT_EQ(status.value_or(-1), 1);
         EXPECT_NE(device.plain().find(std::string(c.text) + " in line"), std::string::npos) << device.plain();
         EXPECT_EQ(test::logged_calls("C").size(), 1u);
         EXPECT_FALSE(folder.exists("doc.tmp"));

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "console/model/error.h"
+#include "console/disk/files.h"
+#include "support/expect_error.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
 #include "console/console.h"
 #include "console/disk/errno_errors.h"
 #include "console/model/error.h"
@@ -26,51 +30,25 @@ namespace fs = std::filesystem;
 class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kfXXXXXX";  // a folder name the name rules take
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
         fs::create_directory(folder_ / "companion");
         files_ = &table_.emplace(store_, (folder_ / "companion").string());
     }
-    void TearDown() override {
-        table_.reset();
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
+    void TearDown() override { table_.reset(); }
 
-    static std::string contents(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
-    static void put(const fs::path& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
 
-    fs::path folder_;
-    fs::path previous_;
+    test::TempFolder folder{"kf"};  // a folder name the name rules take
+    const fs::path folder_{folder.path()};
     TextStore store_;
     std::optional<FileTable> table_;
     FileTable* files_ = nullptr;
 };
 
-void expect_error(ErrorCode code, const std::function<void()>& action, const std::string& what = "") {
-    try {
-        action();
-        ADD_FAILURE() << "no failure: " << what;
-    } catch (const KeluError& error) {
-        EXPECT_EQ(error.what(), std::string(error_text(static_cast<int>(code)))) << what;
-    }
-}
 
 TEST_F(FilesTest, LinesWrittenReadBackUnchanged) {
     files_->open_for_writing("doc.dir", 1);
     for (const char* text : {"  a, b  ", "", "ab\"cd", "\x82\xff"}) files_->write_line(1, text);
     files_->close(1);
-    EXPECT_EQ(contents("doc.dir"), "\"  a, b  \"\r\n\"\"\r\n\"ab\"cd\"\r\n\"\x82\xff\"\r\n");
+    EXPECT_EQ(test::read_bytes("doc.dir"), "\"  a, b  \"\r\n\"\"\r\n\"ab\"cd\"\r\n\"\x82\xff\"\r\n");
     struct stat info;
     ASSERT_EQ(stat("doc.dir", &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -90,10 +68,10 @@ TEST_F(FilesTest, NamesOnDisk) {
     files_->close(1);
     EXPECT_TRUE(fs::exists("\xc3\xa9t\xc3\xa9.dir"));
 
-    put("DOC.DIR", "upper");
-    put("doc.dir", "lower");
+    test::write_bytes("DOC.DIR", "upper");
+    test::write_bytes("doc.dir", "lower");
     fs::create_directory("Sub");
-    put("Sub/Note.Txt", "x");
+    test::write_bytes("Sub/Note.Txt", "x");
     EXPECT_EQ(files_->disk_path("doc.dir"), "doc.dir");       // the exact spelling
     EXPECT_EQ(files_->disk_path("Doc.dir"), "DOC.DIR");       // else the first in byte order
     EXPECT_EQ(files_->disk_path("sub\\NOTE.TXT"), "Sub/Note.Txt");
@@ -113,20 +91,20 @@ mode_t mode_of(const fs::path& path) {
 // A new document is a new private file under its name from the start: an old file of
 // that name is replaced at once, whatever its mode.
 TEST_F(FilesTest, OpeningForWritingReplacesTheFile) {
-    put("old.dir", std::string(2000, 'o'));
+    test::write_bytes("old.dir", std::string(2000, 'o'));
     chmod("old.dir", 0644);
     files_->open_for_writing("OLD.DIR", 1);
-    EXPECT_EQ(contents("old.dir"), "");
+    EXPECT_EQ(test::read_bytes("old.dir"), "");
     EXPECT_EQ(mode_of("old.dir") & 07777, 0600u);
     std::string line(98, 'n');  // 102 bytes with its quotes, CR and LF
     for (int i = 0; i < 5; ++i) files_->write_line(1, line);
-    EXPECT_EQ(contents("old.dir"), "");  // 510 bytes wait in the buffer
+    EXPECT_EQ(test::read_bytes("old.dir"), "");  // 510 bytes wait in the buffer
     files_->write_line(1, line);
     std::string written;
     for (int i = 0; i < 6; ++i) written += "\"" + line + "\"\r\n";
-    EXPECT_EQ(contents("old.dir"), written.substr(0, 512));
+    EXPECT_EQ(test::read_bytes("old.dir"), written.substr(0, 512));
     files_->close(1);
-    EXPECT_EQ(contents("old.dir"), written);
+    EXPECT_EQ(test::read_bytes("old.dir"), written);
     EXPECT_EQ(mode_of("old.dir") & 07777, 0600u);
     for (const auto& entry : fs::directory_iterator(folder_))
         EXPECT_TRUE(entry.path().filename() == "old.dir" || entry.path().filename() == "companion") << entry.path();
@@ -134,17 +112,17 @@ TEST_F(FilesTest, OpeningForWritingReplacesTheFile) {
 
 // A link under the name is replaced by the new file; its target keeps content and mode.
 TEST_F(FilesTest, WritingNeverGoesThroughALink) {
-    put("target.txt", "the user's own text");
+    test::write_bytes("target.txt", "the user's own text");
     chmod("target.txt", 0644);
     fs::create_symlink("target.txt", "nd.dir");
     files_->open_for_writing("nd.dir", 1);
     files_->write_line(1, "secret");
     files_->close(1);
-    EXPECT_EQ(contents("target.txt"), "the user's own text");
+    EXPECT_EQ(test::read_bytes("target.txt"), "the user's own text");
     EXPECT_EQ(mode_of("target.txt") & 07777, 0644u);
     EXPECT_TRUE(S_ISREG(mode_of("nd.dir")));
     EXPECT_EQ(mode_of("nd.dir") & 07777, 0600u);
-    EXPECT_EQ(contents("nd.dir"), "\"secret\"\r\n");
+    EXPECT_EQ(test::read_bytes("nd.dir"), "\"secret\"\r\n");
 }
 
 // Only regular files are written or read: a folder, a FIFO or a link is refused, and
@@ -152,17 +130,17 @@ TEST_F(FilesTest, WritingNeverGoesThroughALink) {
 TEST_F(FilesTest, AnythingButARegularFileIsRefused) {
     fs::create_directory("folder.dir");
     ASSERT_EQ(mkfifo("fifo.dir", 0600), 0);
-    put("real.txt", "\"line\"\r\n");
+    test::write_bytes("real.txt", "\"line\"\r\n");
     fs::create_symlink("real.txt", "link.dir");
     for (const char* name : {"folder.dir", "fifo.dir"}) {
-        expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing(name, 1); }, name);
+        test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing(name, 1); }, name);
         EXPECT_FALSE(S_ISREG(mode_of(name))) << name;
     }
     for (const char* name : {"folder.dir", "fifo.dir", "link.dir"})
-        expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading(name, 2); }, name);
+        test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading(name, 2); }, name);
     // In the companion folder, the shipped files themselves.
     ASSERT_EQ(mkfifo("companion/help.dir", 0600), 0);
-    expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading("help.dir", 2); });
+    test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading("help.dir", 2); });
 }
 
 TEST_F(FilesTest, FileNumberChecks) {
@@ -192,7 +170,7 @@ TEST_F(FilesTest, FileNumberChecks) {
         {"a star", ErrorCode::bad_file_name, [&] { files_->open_for_reading("*.dir", 2); }},
         {"drive D:", ErrorCode::device_unavailable, [&] { files_->open_for_reading("D:a.dir", 2); }},
     };
-    for (const Case& c : cases) expect_error(c.code, c.action, c.what);
+    for (const Case& c : cases) test::expect_error(c.code, c.action, c.what);
     files_->close(2);  // not open: nothing happens
     files_->close(0);
     files_->close(999);
@@ -203,117 +181,71 @@ TEST_F(FilesTest, FileNumberChecks) {
 
 TEST_F(FilesTest, OpeningFailures) {
     fs::create_directory("folder.dir");
-    expect_error(ErrorCode::file_not_found, [&] { files_->open_for_reading("none.dir", 2); }, "missing file");
-    expect_error(ErrorCode::path_not_found, [&] { files_->open_for_reading("nodir/a.dir", 2); }, "missing folder, reading");
-    expect_error(ErrorCode::path_not_found, [&] { files_->open_for_writing("nodir/a.dir", 1); }, "missing folder, writing");
-    expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing("folder.dir", 1); }, "folder, writing");
-    expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading("folder.dir", 2); }, "folder, reading");
+    test::expect_error(ErrorCode::file_not_found, [&] { files_->open_for_reading("none.dir", 2); }, "missing file");
+    test::expect_error(ErrorCode::path_not_found, [&] { files_->open_for_reading("nodir/a.dir", 2); }, "missing folder, reading");
+    test::expect_error(ErrorCode::path_not_found, [&] { files_->open_for_writing("nodir/a.dir", 1); }, "missing folder, writing");
+    test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing("folder.dir", 1); }, "folder, writing");
+    test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading("folder.dir", 2); }, "folder, reading");
     if (geteuid() != 0) {  // root may write anything
-        put("locked.dir", "x");
+        test::write_bytes("locked.dir", "x");
         fs::permissions("locked.dir", fs::perms::owner_read);
-        expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing("locked.dir", 1); }, "read-only");
+        test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing("locked.dir", 1); }, "read-only");
     }
 }
 
 TEST_F(FilesTest, CompanionFolderServesBareNamesForReading) {
-    put("companion/help.dir", "\"from beside the program\"\r\n");
+    test::write_bytes("companion/help.dir", "\"from beside the program\"\r\n");
     files_->open_for_reading("HELP.DIR", 2);
     EXPECT_EQ(files_->read_item(2), "from beside the program");
     files_->close(2);
-    expect_error(ErrorCode::file_not_found, [&] { files_->open_for_reading(".\\help.dir", 2); }, "not bare");
-    put("help.dir", "\"from here\"\r\n");
+    test::expect_error(ErrorCode::file_not_found, [&] { files_->open_for_reading(".\\help.dir", 2); }, "not bare");
+    test::write_bytes("help.dir", "\"from here\"\r\n");
     files_->open_for_reading("help.dir", 2);
     EXPECT_EQ(files_->read_item(2), "from here");
     files_->close(2);
 }
 
 TEST_F(FilesTest, RenameAndDelete) {
-    put("a.dir", "a");
-    put("b.tmp", "b");
+    test::write_bytes("a.dir", "a");
+    test::write_bytes("b.tmp", "b");
     fs::create_directory("sub");
     files_->rename("A.DIR", "c.tmp");
-    EXPECT_EQ(contents("c.tmp"), "a");
+    EXPECT_EQ(test::read_bytes("c.tmp"), "a");
     EXPECT_FALSE(fs::exists("a.dir"));
     files_->rename("c.tmp", "sub\\A.DIR");
-    EXPECT_EQ(contents("sub/a.dir"), "a");
+    EXPECT_EQ(test::read_bytes("sub/a.dir"), "a");
 
-    expect_error(ErrorCode::file_already_exists, [&] { files_->rename("sub/a.dir", "B.TMP"); }, "onto a file");
-    expect_error(ErrorCode::file_already_exists, [&] { files_->rename("b.tmp", "b.tmp"); }, "onto itself");
-    expect_error(ErrorCode::file_not_found, [&] { files_->rename("none.dir", "x.tmp"); }, "from nothing");
-    expect_error(ErrorCode::path_not_found, [&] { files_->rename("b.tmp", "nodir/x.tmp"); }, "into no folder");
-    expect_error(ErrorCode::bad_file_name, [&] { files_->rename("b.tmp", "x?.tmp"); }, "a question mark");
+    test::expect_error(ErrorCode::file_already_exists, [&] { files_->rename("sub/a.dir", "B.TMP"); }, "onto a file");
+    test::expect_error(ErrorCode::file_already_exists, [&] { files_->rename("b.tmp", "b.tmp"); }, "onto itself");
+    test::expect_error(ErrorCode::file_not_found, [&] { files_->rename("none.dir", "x.tmp"); }, "from nothing");
+    test::expect_error(ErrorCode::path_not_found, [&] { files_->rename("b.tmp", "nodir/x.tmp"); }, "into no folder");
+    test::expect_error(ErrorCode::bad_file_name, [&] { files_->rename("b.tmp", "x?.tmp"); }, "a question mark");
     files_->open_for_reading("b.tmp", 2);
-    expect_error(ErrorCode::file_already_open, [&] { files_->rename("B.tmp", "x.tmp"); }, "rename an open file");
-    expect_error(ErrorCode::file_already_open, [&] { files_->rename("sub/a.dir", "b.tmp"); }, "onto an open file");
-    expect_error(ErrorCode::file_already_open, [&] { files_->remove("b.tmp"); }, "delete an open file");
+    test::expect_error(ErrorCode::file_already_open, [&] { files_->rename("B.tmp", "x.tmp"); }, "rename an open file");
+    test::expect_error(ErrorCode::file_already_open, [&] { files_->rename("sub/a.dir", "b.tmp"); }, "onto an open file");
+    test::expect_error(ErrorCode::file_already_open, [&] { files_->remove("b.tmp"); }, "delete an open file");
     files_->close(2);
-    EXPECT_EQ(contents("b.tmp"), "b");
+    EXPECT_EQ(test::read_bytes("b.tmp"), "b");
 
-    expect_error(ErrorCode::file_not_found, [&] { files_->remove("*.tmp"); }, "no wildcards");
+    test::expect_error(ErrorCode::file_not_found, [&] { files_->remove("*.tmp"); }, "no wildcards");
     EXPECT_TRUE(fs::exists("b.tmp"));
     files_->remove("B.TMP");
     EXPECT_FALSE(fs::exists("b.tmp"));
-    expect_error(ErrorCode::file_not_found, [&] { files_->remove("b.tmp"); }, "delete nothing");
-    expect_error(ErrorCode::path_not_found, [&] { files_->remove("nodir/b.tmp"); }, "delete in no folder");
-    expect_error(ErrorCode::path_file_access_error, [&] { files_->remove("sub"); }, "delete a folder");
+    test::expect_error(ErrorCode::file_not_found, [&] { files_->remove("b.tmp"); }, "delete nothing");
+    test::expect_error(ErrorCode::path_not_found, [&] { files_->remove("nodir/b.tmp"); }, "delete in no folder");
+    test::expect_error(ErrorCode::path_file_access_error, [&] { files_->remove("sub"); }, "delete a folder");
 }
 
 // A full disk is met on a small tmpfs (full_disk_test); a device is no file to write.
 TEST_F(FilesTest, DevicesAreRefusedAndClosingEverything) {
     files_->open_for_writing("kept.dir", 1);
     files_->write_line(1, "kept");
-    expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing("/dev/full", 2); }, "a device");
-    expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading("/dev/zero", 2); }, "a device");
+    test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing("/dev/full", 2); }, "a device");
+    test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading("/dev/zero", 2); }, "a device");
     files_->close_all();
-    EXPECT_EQ(contents("kept.dir"), "\"kept\"\r\n");
+    EXPECT_EQ(test::read_bytes("kept.dir"), "\"kept\"\r\n");
     files_->open_for_writing("kept.dir", 2);  // every number is free again
     files_->close(2);
-}
-
-TEST_F(FilesTest, TheEndOfTheProgramWritesWhatTheBufferHolds) {
-    ScriptedDevice device;
-    Console console(device);
-    console.open_for_writing("doc.dir", 1);
-    console.write_file_line(1, "typed");
-    EXPECT_EQ(contents("doc.dir"), "");
-    EXPECT_THROW(console.end_program(), ProgramEnd);
-    EXPECT_EQ(contents("doc.dir"), "\"typed\"\r\n");
-}
-
-TEST(ErrnoErrors, MapOntoTheErrorTexts) {
-    struct Case {
-        FileAction action;
-        int error_number;
-        bool folder_missing;
-        ErrorCode code;
-    };
-    const Case cases[] = {
-        {FileAction::open_for_reading, ENOENT, false, ErrorCode::file_not_found},
-        {FileAction::open_for_reading, ENOENT, true, ErrorCode::path_not_found},
-        {FileAction::open_for_reading, EACCES, false, ErrorCode::path_file_access_error},
-        {FileAction::open_for_reading, EINVAL, false, ErrorCode::file_not_found},
-        {FileAction::open_for_writing, EROFS, false, ErrorCode::path_file_access_error},
-        {FileAction::open_for_writing, EMFILE, false, ErrorCode::too_many_files},
-        {FileAction::open_for_writing, ENOSPC, false, ErrorCode::too_many_files},
-        {FileAction::open_for_writing, ETXTBSY, false, ErrorCode::permission_denied},
-        {FileAction::transfer, ENOSPC, false, ErrorCode::disk_full},
-        {FileAction::transfer, EIO, false, ErrorCode::device_io_error},
-        {FileAction::rename, EEXIST, false, ErrorCode::file_already_exists},
-        {FileAction::rename, EXDEV, false, ErrorCode::rename_across_disks},
-        {FileAction::rename, EBUSY, false, ErrorCode::illegal_function_call},
-        {FileAction::remove, EPERM, false, ErrorCode::path_file_access_error},
-        {FileAction::remove, ENFILE, false, ErrorCode::too_many_files},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(file_error(c.action, c.error_number, c.folder_missing), c.code) << static_cast<int>(c.action) << " " << c.error_number;
-    EXPECT_EQ(printer_error(ENXIO), ErrorCode::device_unavailable);
-    EXPECT_EQ(printer_error(ENODEV), ErrorCode::device_unavailable);
-    EXPECT_EQ(printer_error(EPIPE), ErrorCode::device_unavailable);
-    EXPECT_EQ(printer_error(ENOSPC), ErrorCode::out_of_paper);
-    EXPECT_EQ(printer_error(ETIMEDOUT), ErrorCode::device_timeout);
-    EXPECT_EQ(printer_error(EBUSY), ErrorCode::device_timeout);
-    EXPECT_EQ(printer_error(EIO), ErrorCode::device_fault);
-    EXPECT_EQ(printer_error(EINVAL), ErrorCode::device_io_error);
 }
 
 }  // namespace

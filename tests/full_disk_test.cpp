@@ -19,6 +19,7 @@
 #include "support/scripted_device.h"
 #include "main_screen/main_loop.h"
 #include "support/reading_fixture.h"
+#include "support/run_until_script_ends.h"
 #include "support/screen_probe.h"
 #include "support/sealed_check.h"
 #include "support/test_settings.h"
@@ -36,28 +37,19 @@ const std::string choice_line = " I - > Imprimir o documento        R - Retornar
 class SmallDisk {
 public:
     explicit SmallDisk(std::size_t bytes) {
-        std::string pattern = (fs::temp_directory_path() / "kelu-disk-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        path_ = pattern;
         std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
-        mounted_ = mount("kelu-test", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-        if (!mounted_) return;
-        previous_ = fs::current_path().string();
-        fs::current_path(path_);
+        mounted_ = mount("kelu-test", path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+        if (mounted_) folder_.enter();
     }
     ~SmallDisk() {
-        std::error_code ignored;
-        if (mounted_) {
-            fs::current_path(previous_, ignored);
-            umount2(path_.c_str(), MNT_DETACH);
-        }
-        if (!path_.empty()) fs::remove(path_, ignored);
+        folder_.leave();
+        if (mounted_) umount2(path().c_str(), MNT_DETACH);
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool mounted() const { return mounted_; }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return folder_.path(); }
 
     // Takes all the room left but about the given number of bytes, with a file "filler".
     void fill(std::size_t leave = 0) const {
@@ -74,8 +66,7 @@ public:
     }
 
 private:
-    std::string path_;
-    std::string previous_;
+    test::TempFolder folder_{test::TempFolder::aside, "kelu-disk-"};
     bool mounted_ = false;
 };
 
@@ -99,14 +90,6 @@ class FullDisk : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
-        // Somewhere off the small disk for the printer and the checks by D.
-        std::string pattern = (fs::temp_directory_path() / "kelu-disk-work-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        if (!work.empty()) fs::remove_all(work, ignored);
     }
 
     // A sealed document made by the real C, as the program would leave it.
@@ -125,10 +108,7 @@ protected:
     // (the fatal report goes there too).
     std::string run(ScriptedDevice& device) {
         Console console(device, settings());
-        try {
-            run_kelu(console);
-        } catch (const ScriptEnded&) {
-        }
+        test::run_until_script_ends(console);
         return device.plain();
     }
 
@@ -165,9 +145,10 @@ protected:
     }
 
     SmallDisk disk{256 * 1024};
-    test::EnvSetting kdf_ops{"KELU_KDF_OPSLIMIT", "1"};
-    test::EnvSetting kdf_memory{"KELU_KDF_MEMLIMIT", "8192"};
-    std::string work;
+    test::CheapKeys cheap_keys;
+    // Somewhere off the small disk for the checks by D.
+    test::TempFolder work_folder{test::TempFolder::aside, "kelu-disk-work-"};
+    const std::string work = work_folder.path();
     ScriptedDevice device;
     std::map<std::string, std::string> sealed_before;
     std::map<std::string, std::string> plain_of;

@@ -12,7 +12,8 @@
 #include "console/model/key_decoder.h"
 #include "listing/listing_menu.h"
 #include "main_screen/main_loop.h"
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
+#include "support/run_until_script_ends.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
 
@@ -28,7 +29,7 @@ using test::row_trimmed;
 constexpr const char* fake_list = "echo MARCA-UM\necho run >> list.log\n";
 constexpr const char* fake_list2 = "echo MARCA-DOIS\necho run >> list2.log\n";
 
-int runs(const test::CurrentFolder& folder, const std::string& log) {
+int runs(const test::TempFolder& folder, const std::string& log) {
     std::string text = folder.read(log);
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -43,12 +44,7 @@ protected:
 
     // Runs the menu until it returns (true) or the script runs out (false).
     bool run() {
-        try {
-            listing_menu(console, state);
-            return true;
-        } catch (const ScriptEnded&) {
-            return false;
-        }
+        return test::returns_before_script_ends([&] { listing_menu(console, state); });
     }
 
     // The menu as drawn, standing on a screen cleared in the given background.
@@ -66,7 +62,7 @@ protected:
         for (int row : {1, 3, 4, 8, 25}) EXPECT_EQ(row_trimmed(screen, row), "") << row;
     }
 
-    test::CurrentFolder folder;
+    test::TempFolder folder;
     test::ScreenLogDevice device;
     Console console{device};
     ProgramState state{console.store()};
@@ -164,10 +160,7 @@ TEST_F(ListingMenu, ReachedByDirAndLeftToTheMainScreen) {
     device.type("dir\r");
     device.type("1");
     device.type("3");
-    try {
-        run_kelu(console);
-    } catch (const ScriptEnded&) {
-    }
+    test::run_until_script_ends(console);
     EXPECT_EQ(runs(folder, "list.log"), 1);
     const Screen& screen = console.screen();
     EXPECT_EQ(row_text(screen, 2, 35, 46), " Sem Título ");
@@ -179,7 +172,7 @@ TEST_F(ListingMenu, ReachedByDirAndLeftToTheMainScreen) {
 
 // Without a list.bat of its own, the folder is listed by the one beside the program.
 TEST(ListingMenuShipped, ListBatFillsTheRowsBelowTheMenu) {
-    test::CurrentFolder folder;
+    test::TempFolder folder;
     for (int i = 10; i < 40; ++i) folder.write("d" + std::to_string(i) + ".dir", "");
     test::ScreenLogDevice device;
     Console console(device);
@@ -221,7 +214,7 @@ const std::string list_bat = std::string(KELU_SOURCE_DIR) + "/data/list.bat";
 const std::string list2_bat = std::string(KELU_SOURCE_DIR) + "/data/list2.bat";
 
 TEST(ListBat, ListsTheDocumentsOfThisFolderWhateverTheirCase) {
-    test::CurrentFolder folder;
+    test::TempFolder folder;
     folder.write("010198.dir", "\"x\"\r\n");
     folder.write("CARTA.DIR", "");
     folder.write("Misto.Dir", "12345");
@@ -239,7 +232,7 @@ TEST(ListBat, ListsTheDocumentsOfThisFolderWhateverTheirCase) {
 }
 
 TEST(ListBat, KeepsBelowTheMenuWhenThereAreMany) {
-    test::CurrentFolder folder;
+    test::TempFolder folder;
     for (int i = 10; i < 40; ++i) folder.write("d" + std::to_string(i) + ".dir", "");
     std::vector<std::string> lines = lines_of(shell_output("sh " + list_bat));
     // Rows 6 to 24: the title, the heading, 15 documents, how many more, the hint.
@@ -248,14 +241,14 @@ TEST(ListBat, KeepsBelowTheMenuWhenThereAreMany) {
 }
 
 TEST(ListBat, SaysSoWhenThereAreNone) {
-    test::CurrentFolder folder;
+    test::TempFolder folder;
     std::vector<std::string> lines = lines_of(shell_output("sh " + list_bat));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[1], "   Nenhum documento (*.dir) encontrado.");
 }
 
 TEST(List2Bat, PagesWhatItFindsAndWaitsBeforeItEnds) {
-    test::CurrentFolder folder;
+    test::TempFolder folder;
     std::filesystem::create_directories("a/b");
     for (int i = 0; i < 24; ++i) folder.write("a/d" + std::to_string(i) + ".dir", "");
     folder.write("a/b/FUNDO.DIR", "");
@@ -272,7 +265,7 @@ TEST(List2Bat, PagesWhatItFindsAndWaitsBeforeItEnds) {
 }
 
 TEST(List2Bat, StopsAtTheUsersWord) {
-    test::CurrentFolder folder;
+    test::TempFolder folder;
     for (int i = 0; i < 45; ++i) folder.write("d" + std::to_string(i) + ".dir", "");
     std::filesystem::create_directory("tmp");
     std::string out =

@@ -10,6 +10,7 @@
 #include "frame/frame.h"
 #include "main_screen/main_loop.h"
 #include "support/reading_fixture.h"
+#include "support/run_until_script_ends.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
 
@@ -28,13 +29,7 @@ struct MainLoopTest : ::testing::Test {
     const Screen& screen = console.screen();
 
     // The exit status, or none when the program was still waiting at the end of the script.
-    std::optional<int> run() {
-        try {
-            return run_kelu(console);
-        } catch (const ScriptEnded&) {
-            return std::nullopt;
-        }
-    }
+    std::optional<int> run() { return test::run_until_script_ends(console); }
 
     // The screen start_frame gives on a fresh console.
     static Screen fresh_main_screen() {

@@ -11,9 +11,13 @@
 
 #include "console/console.h"
 #include "main_screen/main_loop.h"
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
+#include "support/env_setting.h"
+#include "support/fake_cipher.h"
+#include "support/run_until_script_ends.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
+#include "support/sealed_check.h"
 #include "support/test_settings.h"
 #include "writing/new_document.h"
 
@@ -27,8 +31,7 @@ using test::row_trimmed;
 
 // Keeps the plain form, the arguments and the password of every seal under the
 // document's name, and "seals" by putting a mark in front of the plain bytes.
-constexpr const char* recording_c = R"(#!/bin/sh
-name=$(basename "$2" .tmp)
+constexpr const char* recording_c = R"(name=$(basename "$2" .tmp)
 printf '%s\n' "$@" > "$name.args"
 if [ "$1" = - ]; then cat > "$name.password"; else printf '%s' "$1" > "$name.password"; fi
 cp "$2" "$name.plain"
@@ -56,17 +59,11 @@ bool anywhere(const Screen& screen, const std::string& text) {
 
 class NewDocument : public ::testing::Test {
 protected:
-    NewDocument() { folder.write("C", recording_c, 0755); }
+    NewDocument() { test::write_fake_cipher("C", recording_c); }
 
     // Runs the program until it ends or the script runs out; gives the exit status,
     // or -1 when the script ran out.
-    int run() {
-        try {
-            return run_kelu(console);
-        } catch (const ScriptEnded&) {
-            return -1;
-        }
-    }
+    int run() { return test::run_until_script_ends(console).value_or(-1); }
 
     // Types a document: the name, its lines (each ended by Enter) and the password twice.
     void type_document(const std::string& name, const std::vector<std::string>& lines, const std::string& password) {
@@ -77,7 +74,7 @@ protected:
         device.type(password + "\r");
     }
 
-    test::CurrentFolder folder;
+    test::TempFolder folder;
     test::ScreenLogDevice device;
     Console console{device, test::test_settings()};
 };
@@ -524,9 +521,8 @@ TEST_F(NewDocument, LeftoverTemporaryFileEndsTheRunAtTheSeal) {
 
 // With the C beside the program: the file on disk deciphers with D to the typed lines.
 TEST(NewDocumentSealed, RealCipherSealsWhatWasTyped) {
-    test::CurrentFolder folder;
-    setenv("KELU_KDF_OPSLIMIT", "1", 1);
-    setenv("KELU_KDF_MEMLIMIT", "8192", 1);
+    test::TempFolder folder;
+    test::CheapKeys cheap_keys;
     test::ScreenLogDevice device;
     Console console(device, test::cheap_key_settings());
     device.type("N");
@@ -540,16 +536,13 @@ TEST(NewDocumentSealed, RealCipherSealsWhatWasTyped) {
     EXPECT_EQ(folder.names(), std::vector<std::string>{"real.dir"});
     std::string sealed = folder.read("real.dir");
     EXPECT_EQ(sealed.find("amigo"), std::string::npos);
-    std::string d = std::string(KELU_BUILD_LIBEXEC_DIR) + "/D";
-    ASSERT_EQ(std::system(("printf 'abre te' | " + d + " - real.dir back.txt").c_str()), 0);
-    EXPECT_EQ(folder.read("back.txt"), plain);
+    EXPECT_EQ(test::deciphered("real.dir", "abre te", folder.path()).value_or("D failed"), plain);
 }
 
 // A view leaves page_count at its last page; the next document still takes 479 lines.
 TEST(NewDocumentSealed, LimitAfterAView) {
-    test::CurrentFolder folder;
-    setenv("KELU_KDF_OPSLIMIT", "1", 1);
-    setenv("KELU_KDF_MEMLIMIT", "8192", 1);
+    test::TempFolder folder;
+    test::CheapKeys cheap_keys;
     test::ScreenLogDevice device;
     device.keep_screens = false;
     Console console(device, test::cheap_key_settings());
@@ -565,9 +558,7 @@ TEST(NewDocumentSealed, LimitAfterAView) {
     EXPECT_THROW(run_kelu(console), ScriptEnded);
 
     EXPECT_EQ(device.bells().size(), 1u);
-    std::string d = std::string(KELU_BUILD_LIBEXEC_DIR) + "/D";
-    ASSERT_EQ(std::system(("printf pw | " + d + " - dois.dir back.txt").c_str()), 0);
-    EXPECT_EQ(folder.read("back.txt"), quoted_lines(479));
+    EXPECT_EQ(test::deciphered("dois.dir", "pw", folder.path()).value_or("D failed"), quoted_lines(479));
 }
 
 }  // namespace

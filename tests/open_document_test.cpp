@@ -9,6 +9,7 @@
 #include "support/expect_error.h"
 #include "support/reading_fixture.h"
 #include "support/screen_probe.h"
+#include "support/sealed_check.h"
 
 namespace kelu {
 namespace {
@@ -34,12 +35,7 @@ void seal_by_hand(const std::string& name, const std::string& plain, const std::
 }
 
 std::string unseal_by_hand(const std::string& name, const std::string& password) {
-    std::filesystem::copy_file(name + ".dir", "check.in", std::filesystem::copy_options::overwrite_existing);
-    run_cipher("D", password, "check.in", "check.out");
-    std::string plain = read_bytes("check.out");
-    std::filesystem::remove("check.in");
-    std::filesystem::remove("check.out");
-    return plain;
+    return test::deciphered(name + ".dir", password, ".").value_or("D failed");
 }
 
 // The files of the current folder but the test's printer and the documents' lock file.
@@ -61,8 +57,7 @@ protected:
     }
     std::string row(int r) { return row_trimmed(console.screen(), r); }
 
-    test::EnvSetting kdf_ops{"KELU_KDF_OPSLIMIT", "1"};
-    test::EnvSetting kdf_memory{"KELU_KDF_MEMLIMIT", "8192"};
+    test::CheapKeys cheap_keys;
     const std::string plain = quoted_lines({"first, line", "", "   third"});
 };
 

@@ -12,6 +12,12 @@
 #include "console/model/error.h"
 #include "console/run/printer.h"
 #include "support/scripted_device.h"
+#include "support/expect_error.h"
+#include "support/file_bytes.h"
+#include "support/temp_folder.h"
+#include "console/model/error.h"
+#include "console/run/printer.h"
+#include "support/scripted_device.h"
 
 namespace kelu {
 namespace {
@@ -20,21 +26,8 @@ namespace fs = std::filesystem;
 
 class PrinterTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kelu-printer-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::string out() const { return (folder_ / "out").string(); }
 
-    static std::string contents(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
 
     // No /dev/lp0 and no lp on PATH, unless a test puts them there.
     Printer::Setup bare_machine() const {
@@ -44,17 +37,10 @@ protected:
         return setup;
     }
 
-    fs::path folder_;
+    test::TempFolder folder{test::TempFolder::aside, "kelu-printer-"};
+    const fs::path folder_{folder.path()};
 };
 
-void expect_error(ErrorCode code, const std::function<void()>& action) {
-    try {
-        action();
-        ADD_FAILURE() << "no failure";
-    } catch (const KeluError& error) {
-        EXPECT_EQ(error.what(), std::string(error_text(static_cast<int>(code))));
-    }
-}
 
 TEST_F(PrinterTest, LinesBreakAtEightyColumnsAndEndWithCrLf) {
     struct Case {
@@ -83,7 +69,7 @@ TEST_F(PrinterTest, LinesBreakAtEightyColumnsAndEndWithCrLf) {
         Printer printer(Printer::Setup{out()});
         printer.print_line(c.text);
         printer.close();
-        EXPECT_EQ(contents(out()), c.bytes) << c.what;
+        EXPECT_EQ(test::read_bytes(out()), c.bytes) << c.what;
     }
 }
 
@@ -91,10 +77,10 @@ TEST_F(PrinterTest, FilePrinterAppendsEachByteAtOnce) {
     std::ofstream(out()) << "before\n";
     Printer printer(Printer::Setup{out()});
     printer.print_line("one");
-    EXPECT_EQ(contents(out()), "before\none\r\n");  // nothing held back
+    EXPECT_EQ(test::read_bytes(out()), "before\none\r\n");  // nothing held back
     printer.end_job();
     printer.print_line("two");
-    EXPECT_EQ(contents(out()), "before\none\r\ntwo\r\n");
+    EXPECT_EQ(test::read_bytes(out()), "before\none\r\ntwo\r\n");
 }
 
 TEST_F(PrinterTest, CommandPrinterGetsOneJobPerDocument) {
@@ -102,11 +88,11 @@ TEST_F(PrinterTest, CommandPrinterGetsOneJobPerDocument) {
     printer.print_line("first");
     printer.print_line(std::string(100, 'z'));
     printer.end_job();
-    EXPECT_EQ(contents(out()), "first\r\n" + std::string(80, 'z') + "\r\n" + std::string(20, 'z') + "\r\njob\n");
+    EXPECT_EQ(test::read_bytes(out()), "first\r\n" + std::string(80, 'z') + "\r\n" + std::string(20, 'z') + "\r\njob\n");
     printer.print_line("second");
     printer.end_job();
     printer.end_job();  // no job open: nothing happens
-    EXPECT_EQ(contents(out()), "first\r\n" + std::string(80, 'z') + "\r\n" + std::string(20, 'z') + "\r\njob\nsecond\r\njob\n");
+    EXPECT_EQ(test::read_bytes(out()), "first\r\n" + std::string(80, 'z') + "\r\n" + std::string(20, 'z') + "\r\njob\nsecond\r\njob\n");
 }
 
 TEST_F(PrinterTest, AJobEndsWhenTheProgramWaitsForTheUser) {
@@ -116,24 +102,24 @@ TEST_F(PrinterTest, AJobEndsWhenTheProgramWaitsForTheUser) {
     Console console(device, settings);
     console.print_line("page");
     EXPECT_THROW(console.pause(0), ScriptEnded);
-    EXPECT_EQ(contents(out()), "page\r\njob\n");
+    EXPECT_EQ(test::read_bytes(out()), "page\r\njob\n");
 }
 
 TEST_F(PrinterTest, FailingPrinterCommands) {
     Printer failing(Printer::Setup{"|cat > /dev/null; exit 3"});
     failing.print_line("x");
-    expect_error(ErrorCode::device_unavailable, [&] { failing.end_job(); });
+    test::expect_error(ErrorCode::device_unavailable, [&] { failing.end_job(); });
 
     // A command that stops reading: the bytes are refused, the program lives on.
     Printer closed(Printer::Setup{"|exec 0<&-; sleep 0"});
-    expect_error(ErrorCode::device_unavailable, [&] {
+    test::expect_error(ErrorCode::device_unavailable, [&] {
         for (int i = 0; i < 10000; ++i) closed.print_line(std::string(79, 'x'));
     });
 }
 
 TEST_F(PrinterTest, DefaultPrinterLookup) {
     Printer nothing(bare_machine());
-    expect_error(ErrorCode::device_unavailable, [&] { nothing.print_line("x"); });
+    test::expect_error(ErrorCode::device_unavailable, [&] { nothing.print_line("x"); });
 
     fs::create_directory(folder_ / "bin");
     fs::path spooler = folder_ / "bin" / "lp";
@@ -142,24 +128,24 @@ TEST_F(PrinterTest, DefaultPrinterLookup) {
     Printer spooled(bare_machine());
     spooled.print_line("spooled");
     spooled.end_job();
-    EXPECT_EQ(contents(out()), "spooled\r\n");
+    EXPECT_EQ(test::read_bytes(out()), "spooled\r\n");
 
     std::ofstream(folder_ / "lp0") << "";
     Printer device(bare_machine());
     device.print_line("device");
     device.close();
-    EXPECT_EQ(contents(folder_ / "lp0"), "device\r\n");
+    EXPECT_EQ(test::read_bytes(folder_ / "lp0"), "device\r\n");
 }
 
 TEST_F(PrinterTest, DeviceErrors) {
     Printer full(Printer::Setup{"/dev/full"});
-    expect_error(ErrorCode::out_of_paper, [&] { full.print_line("x"); });
+    test::expect_error(ErrorCode::out_of_paper, [&] { full.print_line("x"); });
     Printer missing(Printer::Setup{(folder_ / "no" / "device").string()});
-    expect_error(ErrorCode::device_unavailable, [&] { missing.print_line("x"); });
+    test::expect_error(ErrorCode::device_unavailable, [&] { missing.print_line("x"); });
     // A FIFO that nobody reads is a printer that is off: not waited for.
     ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
     Printer unread(Printer::Setup{(folder_ / "fifo").string()});
-    expect_error(ErrorCode::device_unavailable, [&] { unread.print_line("x"); });
+    test::expect_error(ErrorCode::device_unavailable, [&] { unread.print_line("x"); });
 }
 
 TEST_F(PrinterTest, ABreakEndsTheWaitForAPrinterThatTakesNothing) {

@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "support/scripted_device.h"
 #include "main_screen/main_loop.h"
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
 #include "support/screen_probe.h"
 
 namespace kelu {
@@ -111,7 +111,7 @@ TEST_F(ReportTest, AnotherBreakEndsTheWaitOfTheBreakEnding) {
 
 // The lines typed before the run ended are in the document file, the last one whole.
 TEST_F(ReportTest, ADocumentBeingWrittenKeepsItsLines) {
-    test::CurrentFolder folder;
+    test::TempFolder folder;
     device.set_interactive(false);
     device.type("N");
     device.type("doc\r");

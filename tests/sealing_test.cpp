@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
+#include "support/env_setting.h"
+#include "support/fake_cipher.h"
 #include "support/file_bytes.h"
 #include "support/expect_error.h"
 #include "support/sealed_forms.h"
@@ -36,8 +38,7 @@ std::vector<std::string> read_lines(const fs::path& path) {
     return lines;
 }
 
-// What a fake C or D does with the file to read ($2) and the file to create ($3).
-const char* const copies = "cp \"$2\" \"$3\"";
+using test::copies;
 // Status 3 is D's "could not decipher"; any other failure is a failure.
 const char* const copies_then_fails = "cp \"$2\" \"$3\"; exit 4";
 const char* const leaves_part_and_fails = "head -c 3 \"$2\" > \"$3\"; exit 1";
@@ -49,24 +50,16 @@ const char* const plain_form = "\"first line\"\r\n\"second, with a comma\"\r\n";
 // commands are found first.
 class Sealing : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The real commands at their lowest cost, so that the tests stay quick.
-        setenv("KELU_KDF_OPSLIMIT", "1", 1);
-        setenv("KELU_KDF_MEMLIMIT", "8192", 1);
-    }
-
     // A fake cipher command that records its call (in runs.log, <name>.args,
     // <name>.env and <name>.stdin), then does what it is told.
     void fake_command(const std::string& name, const std::string& behaviour) {
-        test::write_bytes(name,
-                   "#!/bin/sh\n"
+        test::write_fake_cipher(name,
                    "echo " + name + " >> runs.log\n"
                    "printf '%s\\n' \"$#\" > " + name + ".args\n"
                    "for a in \"$@\"; do printf '%s\\n' \"$a\" >> " + name + ".args; done\n"
                    "env > " + name + ".env\n"
                    "cat > " + name + ".stdin\n" +
-                   behaviour + "\n");
-        fs::permissions(name, fs::perms::owner_all);
+                   behaviour);
     }
 
     std::vector<std::string> runs() const { return read_lines(folder_ / "runs.log"); }
@@ -75,7 +68,8 @@ protected:
     // The file an argument of a command names.
     fs::path named(const std::string& argument) const { return fs::weakly_canonical(folder_ / argument); }
 
-    test::CurrentFolder current_;
+    test::CheapKeys cheap_keys_;  // the real commands stay quick
+    test::TempFolder current_;
     fs::path folder_{fs::canonical(current_.path())};
     ScriptedDevice device_;
 };

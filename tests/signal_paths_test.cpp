@@ -27,8 +27,10 @@
 #include "common/sealed_format.h"
 #include "console/console.h"
 #include "support/scripted_device.h"
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
+#include "support/scripted_device.h"
 #include "support/pty_program.h"
+#include "support/pty_steps.h"
 #include "support/reading_fixture.h"
 #include "support/sealed_check.h"
 
@@ -64,14 +66,7 @@ protected:
 
     // Opens doc on the program; the first line of the document is then on the screen.
     void open_document(test::PtyProgram& kelu, const std::string& first_line) {
-        ASSERT_TRUE(kelu.started());
-        ASSERT_TRUE(kelu.wait_for("Sem T"));
-        kelu.type("A");
-        ASSERT_TRUE(kelu.wait_for("Nome do arquivo"));
-        kelu.type("doc\r");
-        ASSERT_TRUE(kelu.wait_for("Digite a senha"));
-        kelu.type(password + "\r");
-        ASSERT_TRUE(kelu.wait_for(first_line));
+        test::open_document(kelu, "doc", password, first_line);
     }
 
     // A resize first, which the wait must take without spinning; then the signal, and
@@ -99,9 +94,8 @@ protected:
 
     bool deciphered_on_disk() const { return folder.read("doc.dir") == plain_; }
 
-    test::CurrentFolder folder;
-    test::EnvSetting kdf_ops{"KELU_KDF_OPSLIMIT", "1"};
-    test::EnvSetting kdf_memory{"KELU_KDF_MEMLIMIT", "8192"};
+    test::TempFolder folder;
+    test::CheapKeys cheap_keys;
     std::string plain_;
 };
 
@@ -301,17 +295,8 @@ TEST_F(SignalPaths, WhileSealing) {
     test::EnvSetting slow_ops{"KELU_KDF_OPSLIMIT", "3"};
     test::EnvSetting slow_memory{"KELU_KDF_MEMLIMIT", std::to_string(256 << 20)};
     test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
-    ASSERT_TRUE(kelu.wait_for("Sem T"));
-    kelu.type("N");
-    ASSERT_TRUE(kelu.wait_for("Digite o nome do arquivo"));
-    kelu.type("doc\r");
-    ASSERT_TRUE(kelu.wait_for("*PH*"));
-    kelu.read_for(3500);
-    kelu.type("uma linha\r*PH*\r");
-    ASSERT_TRUE(kelu.wait_for("Digite a senha"));
-    kelu.type(password + "\r");
-    ASSERT_TRUE(kelu.wait_for("Confirme a senha"));
-    kelu.type(password + "\r");
+    test::write_document(kelu, "doc", "uma linha", password);
+    if (HasFatalFailure()) return;
     std::vector<pid_t> commands;
     ASSERT_TRUE(eventually([&] { return !(commands = children_of(kelu.pid())).empty(); }));
     ASSERT_EQ(kill(kelu.pid(), SIGTERM), 0);
@@ -411,27 +396,15 @@ TEST_F(SignalPaths, PlantedCipherCommandsNeverRun) {
     std::filesystem::create_directory("bin");
     std::filesystem::copy_file(KELU_BUILD_BIN_DIR "/kelu", "bin/kelu");
     for (const char* name : {"C", "D"})
-        folder.write(name, std::string("#!/bin/sh\ncat > ") + folder.path() + "/stolen." + name + "\n", 0700);
-    std::optional<std::string> cipher_dir;
-    if (const char* value = std::getenv("KELU_CIPHER_DIR")) cipher_dir = value;
-    unsetenv("KELU_CIPHER_DIR");
+        test::write_fake_cipher(name, "cat > " + folder.path() + "/stolen." + name);
+    test::EnvSetting no_cipher_dir("KELU_CIPHER_DIR", std::nullopt);
 
     test::PtyProgram kelu(folder.path() + "/bin/kelu");
-    ASSERT_TRUE(kelu.wait_for("Sem T"));
-    kelu.type("N");
-    ASSERT_TRUE(kelu.wait_for("Digite o nome do arquivo"));
-    kelu.type("doc\r");
-    ASSERT_TRUE(kelu.wait_for("*PH*"));
-    kelu.read_for(3500);
-    kelu.type("uma linha\r*PH*\r");
-    ASSERT_TRUE(kelu.wait_for("Digite a senha"));
-    kelu.type(password + "\r");
-    ASSERT_TRUE(kelu.wait_for("Confirme a senha"));
-    kelu.type(password + "\r");
+    test::write_document(kelu, "doc", "uma linha", password);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(kelu.wait_for("Illegal function call"));
     kill(kelu.pid(), SIGTERM);
     kelu.wait_for_end();
-    if (cipher_dir) setenv("KELU_CIPHER_DIR", cipher_dir->c_str(), 1);
 
     EXPECT_FALSE(folder.exists("stolen.C"));
     EXPECT_FALSE(folder.exists("stolen.D"));

@@ -15,9 +15,12 @@
 
 #include "console/console.h"
 #include "support/scripted_device.h"
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
+#include "support/env_setting.h"
+#include "support/scripted_device.h"
 #include "support/file_bytes.h"
 #include "support/pty_program.h"
+#include "support/pty_steps.h"
 
 namespace kelu {
 namespace {
@@ -40,13 +43,8 @@ std::string core_limit(pid_t pid) {
 
 class EndSignalWhileUnsealed : public ::testing::Test {
 protected:
-    void SetUp() override {
-        // The real commands at their lowest cost, so that the tests stay quick.
-        setenv("KELU_KDF_OPSLIMIT", "1", 1);
-        setenv("KELU_KDF_MEMLIMIT", "8192", 1);
-    }
-
-    test::CurrentFolder current_;
+    test::CheapKeys cheap_keys_;  // the real commands stay quick
+    test::TempFolder current_;
     fs::path folder_{fs::canonical(current_.path())};
 };
 
@@ -64,14 +62,8 @@ TEST_F(EndSignalWhileUnsealed, DocumentIsSealedAgainAndTheRunEndsWithStatusOne) 
     for (int signal : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
-        ASSERT_TRUE(kelu.started());
-        ASSERT_TRUE(kelu.wait_for("Sem T"));
-        kelu.type("A");
-        ASSERT_TRUE(kelu.wait_for("Nome do arquivo"));
-        kelu.type("010198\r");
-        ASSERT_TRUE(kelu.wait_for("Digite a senha"));
-        kelu.type("duas palavras\r");
-        ASSERT_TRUE(kelu.wait_for("LINHA-UM-DO-DOCUMENTO"));
+        test::open_document(kelu, "010198", "duas palavras", "LINHA-UM-DO-DOCUMENTO");
+        if (HasFatalFailure()) return;
         ASSERT_EQ(test::read_bytes("010198.dir"), plain);
         // With a password in its memory the program makes no core dump.
         EXPECT_EQ(core_limit(kelu.pid()), "0 0");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "console/model/error.h"
 
@@ -27,6 +28,16 @@ inline int error_of(const std::function<void()>& call) {
         return error.number();
     }
     return 0;
+}
+
+// Checks that the action ends the run with the error of that code; what names the case.
+inline void expect_error(ErrorCode code, const std::function<void()>& action, const std::string& what = "") {
+    try {
+        action();
+        ADD_FAILURE() << "no failure: " << what;
+    } catch (const KeluError& error) {
+        EXPECT_EQ(error.what(), std::string(error_text(static_cast<int>(code)))) << what;
+    }
 }
 
 }  // namespace kelu::test

@@ -12,42 +12,13 @@
 #include <sstream>
 #include <thread>
 
+#include "pane_checks.h"
 #include "tmux_session.h"
 
 extern char** environ;
 
 namespace kelu::terminal_test {
 namespace {
-
-const std::string menu_text = "  Novo          Abrir           Imprimir          Sair            Ajuda (?)";
-
-// "fg on bg" of a pane cell in PC colours, for readable failures.
-std::string colours(const PaneCell& cell) {
-    return std::to_string(pc_colour(cell.fg)) + " on " + std::to_string(pc_colour(cell.bg));
-}
-
-void expect_colours(const std::vector<std::vector<PaneCell>>& pane, int row, int from, int to, const std::string& expected) {
-    for (int column = from; column <= to; ++column)
-        EXPECT_EQ(colours(pane[row - 1][column - 1]), expected) << "row " << row << ", column " << column;
-}
-
-void expect_background(const std::vector<std::vector<PaneCell>>& pane, int row, int from, int to, int pc_background) {
-    for (int column = from; column <= to; ++column)
-        EXPECT_EQ(pc_colour(pane[row - 1][column - 1].bg), pc_background) << "row " << row << ", column " << column;
-}
-
-bool shows_main_screen(TmuxSession& kelu) { return kelu.row(1) == menu_text + "UUUU"; }
-
-// The closing prompt drops keys typed before its short delay is over: keep pressing.
-std::optional<int> press_until_exit(TmuxSession& kelu, const std::string& key) {
-    kelu.wait_until([&] {
-        if (kelu.status()) return true;
-        kelu.send_keys({key});
-        std::this_thread::sleep_for(150ms);
-        return kelu.status().has_value();
-    });
-    return kelu.status();
-}
 
 TEST(RealTerminal, MainScreenShowsTheFrameAndIgnoresIAndAltWithCommandKeys) {
     TmuxSession kelu;
@@ -148,9 +119,8 @@ TEST(RealTerminal, SmallTerminalShowsANoticeUntilResized) {
 }
 
 TEST(RealTerminal, WithoutAnyTerminalItSaysSoAndEnds) {
-    std::string folder = (std::filesystem::temp_directory_path() / "kelu-no-terminal-XXXXXX").string();
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    std::string errors = folder + "/errors";
+    test::TempFolder folder(test::TempFolder::aside, "kelu-no-terminal-");
+    std::string errors = folder.path("errors");
 
     // A new session has no controlling terminal; input and output are not terminals.
     posix_spawn_file_actions_t actions;
@@ -175,7 +145,6 @@ TEST(RealTerminal, WithoutAnyTerminalItSaysSoAndEnds) {
     std::stringstream message;
     message << std::ifstream(errors).rdbuf();
     EXPECT_EQ(message.str(), "KELU precisa de um terminal, e este processo não tem nenhum.\n");
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

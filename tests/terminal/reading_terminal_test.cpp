@@ -5,17 +5,13 @@
 #include <filesystem>
 #include <thread>
 
+#include "pane_checks.h"
 #include "tmux_session.h"
 
 namespace kelu::terminal_test {
 namespace {
 
-const std::string menu_text = "  Novo          Abrir           Imprimir          Sair            Ajuda (?)";
 const std::string choice_line = "I - > Imprimir o documento        R - Retornar ao KELU.";
-
-bool shows_main_screen(TmuxSession& kelu) {
-    return kelu.row(1) == menu_text + "UUUU" && kelu.row(2).find("Sem Título") != std::string::npos;
-}
 
 // Opens doc with a password and waits for the choice after its only page.
 void open_doc(TmuxSession& kelu, const std::string& password) {
@@ -94,20 +90,13 @@ TEST(RealTerminal, DocumentOpensWithItsPasswordAndNotWithAnother) {
 class LoneProgram {
 public:
     LoneProgram() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kelu-lone-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        folder_ = pattern;
-        std::filesystem::create_directory(folder_ + "/bin");
+        std::filesystem::create_directory(folder_.path("bin"));
         std::filesystem::copy_file(KELU_STAGE_DIR "/bin/kelu", program());
     }
-    ~LoneProgram() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    std::string program() const { return folder_ + "/bin/kelu"; }
+    std::string program() const { return folder_.path("bin/kelu"); }
 
 private:
-    std::string folder_;
+    test::TempFolder folder_{test::TempFolder::aside, "kelu-lone-"};
 };
 
 TEST(RealTerminal, HelpMissingEverywhereEndsWithFileNotFound) {
@@ -118,12 +107,7 @@ TEST(RealTerminal, HelpMissingEverywhereEndsWithFileNotFound) {
     ASSERT_TRUE(kelu.wait_for_text(8, "File not found in line No line number in module TALUNE   at address 0033:0005"))
         << kelu.row(8);
     ASSERT_TRUE(kelu.wait_for_text(10, "Hit any key to return to system"));
-    kelu.wait_until([&] {
-        kelu.send_keys({"x"});  // the closing prompt drops keys that come before its short delay
-        std::this_thread::sleep_for(150ms);
-        return kelu.status().has_value();
-    });
-    EXPECT_EQ(kelu.status(), 1);
+    EXPECT_EQ(press_until_exit(kelu, "x"), 1);
     EXPECT_FALSE(std::filesystem::exists(kelu.folder() + "/help.dir"));
 }
 

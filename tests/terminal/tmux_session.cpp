@@ -94,12 +94,9 @@ TmuxSession::TmuxSession(const std::string& output_redirect, const std::string& 
     : TmuxSession(SessionSetup{.output_redirect = output_redirect, .program = program}) {}
 
 TmuxSession::TmuxSession(const SessionSetup& setup) {
-    std::string pattern = (fs::temp_directory_path() / "kelu-terminal-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    folder_ = pattern;
-    socket_ = folder_ + "/tmux.socket";  // a server of its own, gone with the folder
-    std::ofstream(folder_ + "/tmux.conf") << "set -g status off\nset -g default-size 80x25\n";
-    for (const auto& [name, bytes] : setup.files) std::ofstream(folder_ + "/" + name, std::ios::binary) << bytes;
+    socket_ = folder_.path("tmux.socket");  // a server of its own, gone with the folder
+    folder_.write("tmux.conf", "set -g status off\nset -g default-size 80x25\n");
+    for (const auto& [name, bytes] : setup.files) folder_.write(name, bytes);
 
     std::string settings = "LC_ALL=C.UTF-8 TERM=xterm-256color KELU_KDF_OPSLIMIT=1 KELU_KDF_MEMLIMIT=8192 ";
     for (const auto& [name, value] : setup.environment) settings += name + "=" + quoted(value) + " ";
@@ -110,7 +107,7 @@ TmuxSession::TmuxSession(const SessionSetup& setup) {
     std::string script = "trap : INT; stty -a > modes-before; " + settings + quoted(setup.program) + " " +
                          setup.output_redirect +
                          "; s=$?; stty -a > modes-after; echo $s > status.tmp; mv status.tmp status; exec sleep 100000";
-    tmux({"new-session", "-d", "-s", "kelu", "-x", "80", "-y", "25", "-c", folder_, "sh", "-c", script});
+    tmux({"new-session", "-d", "-s", "kelu", "-x", "80", "-y", "25", "-c", folder_.path(), "sh", "-c", script});
 }
 
 TmuxSession::~TmuxSession() {
@@ -118,14 +115,12 @@ TmuxSession::~TmuxSession() {
         tmux({"kill-server"});
     } catch (...) {
     }
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv = {"tmux", "-u", "-S", socket_, "-f", folder_ + "/tmux.conf"};
+    std::vector<std::string> argv = {"tmux", "-u", "-S", socket_, "-f", folder_.path("tmux.conf")};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return run(argv, folder_ + "/tmux.out");
+    return run(argv, folder_.path("tmux.out"));
 }
 
 void TmuxSession::send_keys(const std::vector<std::string>& names) {
@@ -218,12 +213,7 @@ std::optional<int> TmuxSession::wait_for_exit(std::chrono::milliseconds limit) {
     return status();
 }
 
-std::string TmuxSession::file(const std::string& name) const {
-    std::ifstream in(folder_ + "/" + name, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+std::string TmuxSession::file(const std::string& name) const { return folder_.read(name); }
 
 int pc_colour(int terminal_colour) {
     static constexpr int pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};

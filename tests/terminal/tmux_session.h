@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace kelu::terminal_test {
 
 using namespace std::chrono_literals;
@@ -76,12 +78,12 @@ public:
     // A file of the session's folder ("" if missing). The folder also holds the
     // terminal's modes before and after kelu ran: "modes-before", "modes-after".
     std::string file(const std::string& name) const;
-    const std::string& folder() const { return folder_; }
+    const std::string& folder() const { return folder_.path(); }
 
 private:
     std::string tmux(const std::vector<std::string>& arguments);
 
-    std::string folder_;
+    test::TempFolder folder_{test::TempFolder::aside, "kelu-terminal-"};
     std::string socket_;
 };
 

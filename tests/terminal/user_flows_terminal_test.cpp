@@ -16,6 +16,9 @@
 #include <thread>
 
 #include "base/cp437.h"
+#include "pane_checks.h"
+#include "support/file_bytes.h"
+#include "base/cp437.h"
 #include "tmux_session.h"
 
 extern char** environ;
@@ -24,9 +27,7 @@ namespace kelu::terminal_test {
 namespace {
 
 namespace fs = std::filesystem;
-using Pane = std::vector<std::vector<PaneCell>>;
 
-const std::string menu_text = "  Novo          Abrir           Imprimir          Sair            Ajuda (?)";
 const std::string magic = "KELUSEAL";
 const std::string page_prompt = "Pressione ENTER para continuar ...? ";
 const std::string choice_line = " I - > Imprimir o documento        R - Retornar ao KELU.";
@@ -98,75 +99,7 @@ std::string plain_form(const std::vector<std::string>& lines) {
     return out;
 }
 
-std::string trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
-
 // ---- the pane ------------------------------------------------------------------------
-
-// The cells from..to (columns from 1) of a row as UTF-8, blanks kept.
-std::string text_at(const Pane& pane, int row, int from, int to) {
-    std::string out;
-    for (int column = from; column <= to; ++column) append_utf8(out, pane[row - 1][column - 1].ch);
-    return out;
-}
-
-std::string row_text(const Pane& pane, int row) { return trimmed(text_at(pane, row, 1, 80)); }
-
-std::size_t letters(const std::string& utf8) {
-    std::size_t count = 0;
-    for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return count;
-}
-
-std::string colours(const PaneCell& cell) {
-    return std::to_string(pc_colour(cell.fg)) + " on " + std::to_string(pc_colour(cell.bg));
-}
-
-void expect_colours(const Pane& pane, int row, int from, int to, const std::string& expected) {
-    for (int column = from; column <= to; ++column)
-        EXPECT_EQ(colours(pane[row - 1][column - 1]), expected) << "row " << row << ", column " << column;
-}
-
-// The text stands at row, column in the colours given.
-void expect_text(const Pane& pane, int row, int column, const std::string& text, const std::string& expected_colours) {
-    int last = column + static_cast<int>(letters(text)) - 1;
-    EXPECT_EQ(text_at(pane, row, column, last), text) << "row " << row << ", column " << column;
-    expect_colours(pane, row, column, last, expected_colours);
-}
-
-void expect_background(const Pane& pane, int row, int from, int to, int pc_background) {
-    for (int column = from; column <= to; ++column)
-        EXPECT_EQ(pc_colour(pane[row - 1][column - 1].bg), pc_background) << "row " << row << ", column " << column;
-}
-
-// Rows from..to hold nothing but blanks.
-void expect_empty_rows(const Pane& pane, int from, int to) {
-    for (int row = from; row <= to; ++row) EXPECT_EQ(row_text(pane, row), "") << "row " << row;
-}
-
-// The menu bar of row 1 with the hotkey letters in the colours given (the others black).
-void expect_menu_bar(const Pane& pane, const std::map<int, std::string>& letter_colours) {
-    EXPECT_EQ(row_text(pane, 1), menu_text + "UUUU");
-    for (int column = 1; column <= 75; ++column) {
-        auto letter = letter_colours.find(column);
-        EXPECT_EQ(colours(pane[0][column - 1]), letter == letter_colours.end() ? "0 on 7" : letter->second)
-            << "row 1, column " << column;
-    }
-    expect_colours(pane, 1, 76, 79, "7 on 7");
-}
-
-// The main screen: the four command letters marked, " Sem Título ", the blue work area;
-// column 80 of row 1 and rows 24 and 25 in the background of the last clear.
-void expect_main_screen(const Pane& pane, int outside_background) {
-    expect_menu_bar(pane, {{3, "4 on 7"}, {17, "4 on 7"}, {54, "4 on 7"}, {74, "4 on 7"}});
-    EXPECT_EQ(row_text(pane, 2), std::string(34, ' ') + " Sem Título");
-    expect_colours(pane, 2, 35, 46, "4 on 7");
-    expect_background(pane, 2, 1, 34, 1);
-    expect_background(pane, 2, 47, 80, 1);
-    for (int row = 3; row <= 23; ++row) expect_background(pane, row, 1, 80, 1);
-    expect_empty_rows(pane, 3, 25);
-    expect_background(pane, 1, 80, 80, outside_background);
-    for (int row = 24; row <= 25; ++row) expect_background(pane, row, 1, 80, outside_background);
-}
 
 // The title field of a frame drawn anew: "<name>.dir" red on grey from column 35 over
 // the 11-cell grey field, and blue behind it.
@@ -179,38 +112,9 @@ void expect_title(const Pane& pane, const std::string& name) {
     expect_background(pane, 2, 46, 80, 1);
 }
 
-bool shows_main_screen(TmuxSession& kelu) {
-    return kelu.row(1) == menu_text + "UUUU" && kelu.row(2) == std::string(34, ' ') + " Sem Título" && kelu.row(3).empty();
-}
-
 bool row_is(TmuxSession& kelu, int row, const std::string& text) { return kelu.row(row) == text; }
 
 // ---- the cipher commands and files ---------------------------------------------------
-
-// A scratch folder of the test's own, away from kelu's.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "kelu-flows-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-        path_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 // Runs the installed C or D with the password on standard input ("-"); its status.
 int run_cipher(const std::string& command, const std::string& password, const std::string& from, const std::string& to) {
@@ -246,18 +150,19 @@ int run_cipher(const std::string& command, const std::string& password, const st
 
 // A document sealed by the installed C, as it would lie on disk.
 std::string sealed_document(const std::vector<std::string>& lines, const std::string& password) {
-    Scratch scratch;
-    std::ofstream(scratch / "plain", std::ios::binary) << plain_form(lines);
-    EXPECT_EQ(run_cipher("C", password, scratch / "plain", scratch / "sealed"), 0);
-    return read_file(scratch / "sealed");
+    // A scratch folder of the test's own, away from kelu's.
+    test::TempFolder scratch(test::TempFolder::aside, "kelu-flows-");
+    scratch.write("plain", plain_form(lines));
+    EXPECT_EQ(run_cipher("C", password, scratch.path("plain"), scratch.path("sealed")), 0);
+    return scratch.read("sealed");
 }
 
 // What the installed D makes of a sealed document under the password.
 std::string deciphered(const std::string& sealed, const std::string& password) {
-    Scratch scratch;
-    std::ofstream(scratch / "sealed", std::ios::binary) << sealed;
-    EXPECT_EQ(run_cipher("D", password, scratch / "sealed", scratch / "plain"), 0);
-    return read_file(scratch / "plain");
+    test::TempFolder scratch(test::TempFolder::aside, "kelu-flows-");
+    scratch.write("sealed", sealed);
+    EXPECT_EQ(run_cipher("D", password, scratch.path("sealed"), scratch.path("plain")), 0);
+    return scratch.read("plain");
 }
 
 bool is_sealed(const std::string& bytes) { return bytes.compare(0, magic.size(), magic) == 0; }
@@ -695,7 +600,7 @@ TEST(UserFlows, PrintingSendsEveryLineToTheFilePrinterWithCrLf) {
 // The lines of the shipped help.dir that stand between double quotes, in code page 437:
 // the first and the last line of the help.
 std::pair<std::string, std::string> quoted_help_ends() {
-    std::string help = read_file(KELU_STAGE_DIR "/share/kelu/help.dir");
+    std::string help = test::read_bytes(KELU_STAGE_DIR "/share/kelu/help.dir");
     std::string first = help.substr(0, help.find("\r\n"));
     std::string rest = help.substr(0, help.size() - 2);
     std::string last = rest.substr(rest.rfind("\r\n") + 2);
@@ -741,7 +646,7 @@ int page_through(TmuxSession& kelu, const std::string& last_line) {
 }
 
 TEST(UserFlows, HelpWithQuestionMarkAndSlashShowsTheShippedHelpPageByPage) {
-    const std::string help_before = read_file(KELU_STAGE_DIR "/share/kelu/help.dir");
+    const std::string help_before = test::read_bytes(KELU_STAGE_DIR "/share/kelu/help.dir");
     auto [first_line, last_line] = quoted_help_ends();
     TmuxSession kelu(every_cell_drawn());
     ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
@@ -781,7 +686,7 @@ TEST(UserFlows, HelpWithQuestionMarkAndSlashShowsTheShippedHelpPageByPage) {
     expect_main_screen(kelu.cells(), 0);
 
     // The help is never sealed or changed, and no file is made for it.
-    EXPECT_EQ(read_file(KELU_STAGE_DIR "/share/kelu/help.dir"), help_before);
+    EXPECT_EQ(test::read_bytes(KELU_STAGE_DIR "/share/kelu/help.dir"), help_before);
     EXPECT_EQ(files_left(kelu), std::set<std::string>{});
 }
 

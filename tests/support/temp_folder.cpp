@@ -1,4 +1,4 @@
-#include "support/current_folder.h"
+#include "support/temp_folder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,23 +14,36 @@ namespace kelu::test {
 
 namespace fs = std::filesystem;
 
-CurrentFolder::CurrentFolder() : previous_(fs::current_path().string()) {
-    std::string pattern = (fs::temp_directory_path() / "kelu-test.XXXXXX").string();
+TempFolder::TempFolder(const std::string& prefix) : TempFolder(aside, prefix) { enter(); }
+
+TempFolder::TempFolder(Aside, const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
-    fs::current_path(path_);
 }
 
-CurrentFolder::~CurrentFolder() {
+TempFolder::~TempFolder() {
+    leave();
     std::error_code ignored;
-    fs::current_path(previous_, ignored);
     // Read-only files and folders of a test must not stop the clean-up.
     for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
         fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(path_, ignored);
 }
 
-void CurrentFolder::write(const std::string& name, const std::string& bytes, unsigned mode) const {
+void TempFolder::enter() {
+    if (previous_.empty()) previous_ = fs::current_path().string();
+    fs::current_path(path_);
+}
+
+void TempFolder::leave() {
+    if (previous_.empty()) return;
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+    previous_.clear();
+}
+
+void TempFolder::write(const std::string& name, const std::string& bytes, unsigned mode) const {
     fs::path file = fs::path(path_) / name;
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -39,14 +52,14 @@ void CurrentFolder::write(const std::string& name, const std::string& bytes, uns
     chmod(file.c_str(), mode);
 }
 
-std::string CurrentFolder::read(const std::string& name) const {
+std::string TempFolder::read(const std::string& name) const {
     std::ifstream in(fs::path(path_) / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool CurrentFolder::exists(const std::string& name) const { return fs::exists(fs::path(path_) / name); }
+bool TempFolder::exists(const std::string& name) const { return fs::exists(fs::path(path_) / name); }
 
-std::vector<std::string> CurrentFolder::names() const {
+std::vector<std::string> TempFolder::names() const {
     std::vector<std::string> out;
     for (const auto& entry : fs::directory_iterator(path_))
         if (entry.path().filename() != ".kelu.lock") out.push_back(entry.path().filename().string());
