@@ -21,13 +21,7 @@ unset KELU_KDF_OPSLIMIT KELU_KDF_MEMLIMIT KELU_KDF_LANES
 cd "$work"
 password="bench 010198"
 
-python3 - <<'PY'
-lines = []
-for n in range(479):
-    text = "".join(chr(33 + (n * 7 + i) % 94) for i in range(255)).replace('"', "'")
-    lines.append('"' + text + '"\r\n')
-open("doc.txt", "w", newline="").write("".join(lines))
-PY
+python3 "$here/document.py"
 
 # timed NAME COMMAND...: runs it with the password on standard input and keeps
 # "wall_s kernel_s minor_faults peak_rss_kib" in NAME.

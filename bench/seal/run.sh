@@ -28,13 +28,7 @@ unset KELU_KDF_OPSLIMIT KELU_KDF_MEMLIMIT KELU_KDF_LANES
 cd "$work"
 password="bench senha 010198"
 
-python3 - <<'PY'
-lines = []
-for n in range(479):
-    text = "".join(chr(33 + (n * 7 + i) % 94) for i in range(255)).replace('"', "'")
-    lines.append('"' + text + '"\r\n')
-open("doc.txt", "w", newline="").write("".join(lines))
-PY
+python3 "$here/document.py"
 
 now() { date +%s%N; }
 ms() { echo $(( ($2 - $1) / 1000000 )); }
