@@ -138,7 +138,7 @@ TEST(ReportPlace, EachFailureIsReportedAtItsStep) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        test::CurrentFolder folder;
+        test::TempFolder folder;
         ScriptedDevice device;
         device.set_interactive(false);
         device.type(c.keys);
