@@ -9,26 +9,15 @@
 
 #include <sodium.h>
 
+#include "base/wiping_allocator.h"
+
 namespace kelu::cipher {
 
 // Zeroes memory that held a secret, in a way the compiler may not leave out.
-inline void wipe_bytes(void* memory, std::size_t size) { sodium_memzero(memory, size); }
+inline void wipe_bytes(void* memory, std::size_t size) { wipe_memory(memory, size); }
 
-// Every block is wiped before it goes back, so a vector that grows leaves no copy behind.
-template <class T>
-struct WipingAllocator {
-    using value_type = T;
-    WipingAllocator() = default;
-    template <class U>
-    WipingAllocator(const WipingAllocator<U>&) {}
-    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) {
-        wipe_bytes(p, n * sizeof(T));
-        ::operator delete(p);
-    }
-    friend bool operator==(const WipingAllocator&, const WipingAllocator&) { return true; }
-};
-
+// Every block of a Bytes is wiped before it goes back (the base's WipingAllocator), so a
+// vector that grows leaves no copy behind.
 using Bytes = std::vector<unsigned char, WipingAllocator<unsigned char>>;
 using ByteView = std::span<const unsigned char>;
 
