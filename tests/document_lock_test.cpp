@@ -105,6 +105,10 @@ TEST_F(DocumentLock, AnotherRunIsRefusedAndChangesNothing) {
          [](Console& c) { write_document(c, "NEW.DIR"); }},
         {"write while open", [](Console& c) { open_document(c, "doc"); },
          [](Console& c) { write_document(c, "Doc.dir"); }},
+        {"write through a link to the folder while write", [](Console& c) { write_document(c, "new.dir"); },
+         [](Console& c) { write_document(c, "here/new.dir"); }},
+        {"open through a link to the folder while open", [](Console& c) { open_document(c, "doc"); },
+         [](Console& c) { open_document(c, "HERE/doc"); }},
         {"open while write", [](Console& c) { write_document(c, "doc.dir"); },
          [](Console& c) { open_document(c, "doc"); }},
         {"seal while open", [](Console& c) { open_document(c, "doc"); },
@@ -113,6 +117,7 @@ TEST_F(DocumentLock, AnotherRunIsRefusedAndChangesNothing) {
              c.seal_document("doc", password);
          }},
     };
+    ASSERT_EQ(symlink(".", "here"), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         folder.write("doc.dir", plain_form, 0600);

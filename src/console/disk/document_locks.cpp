@@ -22,7 +22,11 @@ bool DocumentLocks::take(const std::string& folder, const std::string& full_name
     UniqueFd fd = open_lock_file(folder + "/.kelu.lock");
     // The lock file is created if need be, so only a missing folder gives ENOENT.
     if (!fd) fail(file_error(action, errno, errno == ENOENT || errno == ENOTDIR));
-    switch (try_lock_byte(fd.get(), lock_offset(full_name))) {
+    // The byte comes from the document's own name: the lock file is the folder's own
+    // however the folder was reached (a link to it, "..", another folder to start from).
+    const std::size_t slash = full_name.rfind('/');
+    const std::string own_name = slash == std::string::npos ? full_name : full_name.substr(slash + 1);
+    switch (try_lock_byte(fd.get(), lock_offset(own_name))) {
     case ByteLock::taken: break;
     case ByteLock::held_elsewhere: fail(ErrorCode::permission_denied);
     case ByteLock::failed: fail(file_error(action, errno, false));

@@ -1,8 +1,8 @@
 // The locks a run holds on the documents it has in hand (being written, sealed, shown,
 // printed or returned): another run that reaches one of them is refused at once with
 // "Permission denied". One byte of the lock file .kelu.lock in the document's folder
-// stands for the document, chosen by its full name in capitals, so that DOC and doc are
-// one document. The lock is held by an open file description, so it goes with the run
+// stands for the document, chosen by its own name in capitals, so that DOC and doc are
+// one document, and so is a document reached through a link to its folder. The lock is held by an open file description, so it goes with the run
 // however the run ends; the empty lock file stays.
 #pragma once
 
@@ -31,7 +31,7 @@ private:
     std::vector<Held> held_;
 };
 
-// The byte of the lock file that stands for a document: a 62-bit hash of its full
+// The byte of the lock file that stands for a document: a 62-bit hash of its own
 // name in capitals (two names that share a byte only refuse each other, rarely).
 std::uint64_t lock_offset(const std::string& full_name);
 
