@@ -164,5 +164,17 @@ TEST_F(PrinterTest, ABreakEndsTheWaitForAPrinterThatTakesNothing) {
     }
 }
 
+TEST_F(PrinterTest, ABreakWhileTheJobIsWaitedForEndsAsABreakNotAsAJobPrinted) {
+    Printer printer(Printer::Setup{"|exec sleep 2"});
+    printer.print_line("x");
+    printer.stop_waiting_when([] { return true; });
+    try {
+        printer.end_job();
+        ADD_FAILURE() << "the job was taken as printed";
+    } catch (const KeluError& error) {
+        EXPECT_TRUE(error.is_break()) << error.what();
+    }
+}
+
 }  // namespace
 }  // namespace kelu

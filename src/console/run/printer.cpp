@@ -84,18 +84,20 @@ struct Printer::Impl {
         if (start_program(start, job, &fd) != 0) fail(ErrorCode::device_unavailable);
     }
 
-    // Closes the job's pipe and waits for its command; false when it failed. When the
-    // run is to end, the command has all its bytes and is left to finish alone.
-    bool finish_job() {
-        if (!job) return true;
+    enum class JobEnd { printed, failed, left_running };
+
+    // Closes the job's pipe and waits for its command. When the run is to end, the
+    // command has all its bytes and is left to finish alone.
+    JobEnd finish_job() {
+        if (!job) return JobEnd::printed;
         fd.reset();
         ChildProcess ending = std::move(job);
         if (ending.wait_for_end(std::nullopt, run_ending) != ChildProcess::End::ended) {
             // Not killed: it has every byte, and the paper may be half out.
             ending.release();
-            return true;
+            return JobEnd::left_running;
         }
-        return ending.status() == 0;
+        return ending.status() == 0 ? JobEnd::printed : JobEnd::failed;
     }
 
     void write_bytes(std::string_view bytes) {
@@ -137,7 +139,12 @@ void Printer::print_line(const Text& text) {
 }
 
 void Printer::end_job() {
-    if (!impl_->finish_job()) fail(ErrorCode::device_unavailable);
+    switch (impl_->finish_job()) {
+    case Impl::JobEnd::printed: return;
+    case Impl::JobEnd::failed: fail(ErrorCode::device_unavailable);
+    // Cut short by a break or hang-up: the run ends as that break, not as a job printed.
+    case Impl::JobEnd::left_running: throw KeluError::break_request();
+    }
 }
 
 void Printer::close() noexcept {
