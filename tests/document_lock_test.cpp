@@ -111,6 +111,10 @@ TEST_F(DocumentLock, AnotherRunIsRefusedAndChangesNothing) {
          [](Console& c) { open_document(c, "HERE/doc"); }},
         {"open while write", [](Console& c) { write_document(c, "doc.dir"); },
          [](Console& c) { open_document(c, "doc"); }},
+        {"read while write (help.dir, say)", [](Console& c) { write_document(c, "new.dir"); },
+         [](Console& c) { c.open_for_reading("NEW.DIR", 2); }},
+        {"read while open", [](Console& c) { open_document(c, "doc"); },
+         [](Console& c) { c.open_for_reading("doc.dir", 2); }},
         {"seal while open", [](Console& c) { open_document(c, "doc"); },
          [](Console& c) {
              Secret password;

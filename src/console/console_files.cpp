@@ -1,5 +1,7 @@
 // The console's file and printer operations.
 #include "console/console.h"
+#include "base/folders.h"
+#include "console/model/error.h"
 #include "console/disk/files.h"
 #include "console/run/printer.h"
 
@@ -10,7 +12,12 @@ void Console::open_for_writing(const Text& name, int number) {
     hold_document(name, FileAction::open_for_writing);
     files_->open_for_writing(name, number);
 }
-void Console::open_for_reading(const Text& name, int number) { files_->open_for_reading(name, number); }
+// A file that another run holds (a document it writes or shows) is not read meanwhile.
+void Console::open_for_reading(const Text& name, int number) {
+    if (locks_.held_elsewhere(parent_folder(files_->disk_path(name)), files_->full_name(name)))
+        fail(ErrorCode::permission_denied);
+    files_->open_for_reading(name, number);
+}
 void Console::write_file_line(int number, const Text& text) { files_->write_line(number, text); }
 Text Console::read_file_item(int number) { return files_->read_item(number); }
 bool Console::at_end_of_file(int number) { return files_->at_end(number); }

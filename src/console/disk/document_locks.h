@@ -22,6 +22,8 @@ public:
     // lock was taken now, false when this run held it already.
     bool take(const std::string& folder, const std::string& full_name, FileAction action);
     void release(const std::string& full_name);
+    // True when another run holds the document (a file read, help.dir say, is refused then).
+    bool held_elsewhere(const std::string& folder, const std::string& full_name) const;
 
 private:
     struct Held {

@@ -18,4 +18,8 @@ enum class ByteLock { taken, held_elsewhere, failed };
 // Takes a write lock on the byte at offset without waiting; failed leaves errno set.
 ByteLock try_lock_byte(int fd, std::uint64_t offset);
 
+// True when an open file description (of any process, this one's included) holds a
+// lock on the byte at offset of an existing lock file; nothing is created or taken.
+bool byte_locked(const std::string& path, std::uint64_t offset);
+
 }  // namespace kelu
