@@ -50,6 +50,8 @@ TEST(KeyDecoder, MapsTerminalInputToPcKeyTexts) {
         {"code page 437 letters", chars(U"çéÇ░"), {"\x87", "\x82", "\x80", "\xb0"}},
         {"nearest forms, one key a character", chars(U"ãÕ—…"), {"a", "O", "-", ".", ".", "."}},
         {"no form at all", chars(U"\U0001F600\u4E2D"), {unknown_key, unknown_key}},
+        {"a glyph of a control byte is no control key", chars(U"♥←♪◘☺•"),
+         {unknown_key, unknown_key, unknown_key, unknown_key, unknown_key, unknown_key}},
         {"a mark standing alone types nothing", chars(U"a\u0303o"), {"a", "o"}},
         {"curses arrows", {code(KEY_UP), code(KEY_DOWN), code(KEY_LEFT), code(KEY_RIGHT)}, {up, down, left, right}},
         {"curses editing keys",

@@ -47,12 +47,19 @@ Text key_code_text(std::uint32_t code) {
     return unknown_key;
 }
 
+// A character that code page 437 draws at a control byte (♥ at Ctrl+C, ← at Esc, ♪ at
+// Enter): typed, it is a character, which no PC key gives, and never that control key.
+bool control_glyph(std::uint32_t c, const Text& form) {
+    auto byte = static_cast<unsigned char>(form[0]);
+    return c >= 128 && form.size() == 1 && (byte < 32 || byte == 127);
+}
+
 // The keys of a character: one, or one for each character of its nearest form.
 void add_character(KeyTexts& keys, std::uint32_t c) {
     if (c == 0) return keys.push_back(keys::extended(3));  // Ctrl+2 (Ctrl+@) on the PC
     if (c == 127) return keys.push_back(keys::backspace);   // the Backspace key of most terminals
     std::optional<Text> form = cp437_nearest(c);
-    if (!form) return keys.push_back(unknown_key);
+    if (!form || (!form->empty() && control_glyph(c, *form))) return keys.push_back(unknown_key);
     for (char ch : *form) keys.push_back(Text(1, ch));
 }
 
