@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "base/process_guard.h"
 #include "console/console.h"
 #include "console/disk/key_cost.h"
-#include "base/process_guard.h"
 #include "console/settings.h"
 #include "console/terminal/terminal_device.h"
 #include "main_screen/main_loop.h"

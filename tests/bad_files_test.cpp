@@ -19,10 +19,10 @@
 #include "common/kdf_settings.h"
 #include "common/sealed_format.h"
 #include "console/model/error.h"
-#include "support/scripted_device.h"
 #include "reading/view_pages.h"
 #include "support/reading_fixture.h"
 #include "support/screen_probe.h"
+#include "support/scripted_device.h"
 
 namespace kelu {
 namespace {

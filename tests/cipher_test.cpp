@@ -31,8 +31,8 @@
 #include "common/secure_bytes.h"
 #include "support/env_setting.h"
 #include "support/pty_program.h"
-#include "support/temp_folder.h"
 #include "support/sealed_forms.h"
+#include "support/temp_folder.h"
 
 extern char** environ;
 

@@ -6,13 +6,11 @@
 #include <optional>
 #include <string>
 
-#include "console/run/command_search.h"
 #include "console/disk/install_layout.h"
+#include "console/run/command_search.h"
 #include "support/env_setting.h"
 #include "support/fake_cipher.h"
 #include "support/temp_folder.h"
-#include "console/run/command_search.h"
-#include "console/disk/install_layout.h"
 
 namespace kelu {
 namespace {

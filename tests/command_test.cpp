@@ -6,11 +6,11 @@
 #include <fstream>
 #include <functional>
 
-#include "support/expect_error.h"
 #include "console/console.h"
 #include "console/model/keys.h"
-#include "support/scripted_device.h"
+#include "support/expect_error.h"
 #include "support/screen_probe.h"
+#include "support/scripted_device.h"
 #include "support/temp_folder.h"
 #include "support/test_settings.h"
 

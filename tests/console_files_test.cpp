@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "support/scripted_device.h"
 #include "support/file_bytes.h"
+#include "support/scripted_device.h"
 #include "support/temp_folder.h"
 
 namespace kelu {

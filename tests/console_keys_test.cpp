@@ -2,11 +2,9 @@
 
 #include "console/console.h"
 #include "console/model/keys.h"
-#include "support/scripted_device.h"
-#include "console/model/keys.h"
 #include "console/model/line_store.h"
-#include "support/scripted_device.h"
 #include "support/expect_error.h"
+#include "support/scripted_device.h"
 
 namespace kelu {
 namespace {

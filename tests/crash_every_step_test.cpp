@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "base/fault_hook.h"
 #include "console/console.h"
 #include "console/disk/document_locks.h"
-#include "base/fault_hook.h"
-#include "support/scripted_device.h"
 #include "main_screen/main_loop.h"
-#include "support/temp_folder.h"
 #include "support/env_setting.h"
 #include "support/run_until_script_ends.h"
+#include "support/scripted_device.h"
 #include "support/sealed_check.h"
+#include "support/temp_folder.h"
 #include "support/test_settings.h"
 
 namespace kelu {

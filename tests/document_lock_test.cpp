@@ -11,11 +11,10 @@
 #include <string>
 
 #include "console/console.h"
-#include "support/scripted_device.h"
-#include "support/temp_folder.h"
-#include "support/scripted_device.h"
 #include "support/expect_error.h"
 #include "support/reading_fixture.h"
+#include "support/scripted_device.h"
+#include "support/temp_folder.h"
 #include "support/test_settings.h"
 
 namespace kelu {

@@ -9,12 +9,12 @@
 #include <system_error>
 
 #include "console/console.h"
-#include "support/scripted_device.h"
 #include "main_screen/main_loop.h"
-#include "support/temp_folder.h"
 #include "support/reading_fixture.h"
 #include "support/run_until_script_ends.h"
 #include "support/screen_probe.h"
+#include "support/scripted_device.h"
+#include "support/temp_folder.h"
 #include "support/test_settings.h"
 
 namespace kelu {

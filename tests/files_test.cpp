@@ -10,16 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "console/model/error.h"
-#include "console/disk/files.h"
-#include "support/expect_error.h"
-#include "support/file_bytes.h"
-#include "support/temp_folder.h"
 #include "console/console.h"
 #include "console/disk/errno_errors.h"
-#include "console/model/error.h"
 #include "console/disk/files.h"
+#include "console/model/error.h"
+#include "support/expect_error.h"
+#include "support/file_bytes.h"
 #include "support/scripted_device.h"
+#include "support/temp_folder.h"
 
 namespace kelu {
 namespace {

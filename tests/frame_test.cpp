@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "support/scripted_device.h"
 #include "frame/frame.h"
 #include "support/screen_probe.h"
+#include "support/scripted_device.h"
 
 namespace kelu {
 namespace {

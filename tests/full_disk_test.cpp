@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "support/scripted_device.h"
 #include "main_screen/main_loop.h"
 #include "support/reading_fixture.h"
 #include "support/run_until_script_ends.h"
 #include "support/screen_probe.h"
+#include "support/scripted_device.h"
 #include "support/sealed_check.h"
 #include "support/test_settings.h"
 

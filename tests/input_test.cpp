@@ -7,8 +7,8 @@
 #include "console/console.h"
 #include "console/model/key_decoder.h"
 #include "console/model/keys.h"
-#include "support/scripted_device.h"
 #include "support/screen_probe.h"
+#include "support/scripted_device.h"
 
 namespace kelu {
 namespace {

@@ -3,8 +3,6 @@
 #include "console/model/key_decoder.h"
 #include "console/model/keys.h"
 #include <clocale>
-#include "console/model/key_decoder.h"
-#include "console/model/keys.h"
 #include "console/terminal/curses_keys.h"
 #include "console/terminal/terminal_look.h"
 

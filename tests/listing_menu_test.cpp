@@ -12,10 +12,10 @@
 #include "console/model/key_decoder.h"
 #include "listing/listing_menu.h"
 #include "main_screen/main_loop.h"
-#include "support/temp_folder.h"
 #include "support/run_until_script_ends.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
+#include "support/temp_folder.h"
 
 namespace kelu {
 namespace {

@@ -6,13 +6,13 @@
 #include "console/console.h"
 #include "console/model/key_decoder.h"
 #include "console/model/keys.h"
-#include "support/scripted_device.h"
 #include "frame/frame.h"
 #include "main_screen/main_loop.h"
 #include "support/reading_fixture.h"
 #include "support/run_until_script_ends.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
+#include "support/scripted_device.h"
 
 namespace kelu {
 namespace {

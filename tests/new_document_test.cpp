@@ -11,13 +11,13 @@
 
 #include "console/console.h"
 #include "main_screen/main_loop.h"
-#include "support/temp_folder.h"
 #include "support/env_setting.h"
 #include "support/fake_cipher.h"
 #include "support/run_until_script_ends.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
 #include "support/sealed_check.h"
+#include "support/temp_folder.h"
 #include "support/test_settings.h"
 #include "writing/new_document.h"
 

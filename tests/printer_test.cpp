@@ -11,13 +11,10 @@
 #include "console/console.h"
 #include "console/model/error.h"
 #include "console/run/printer.h"
-#include "support/scripted_device.h"
 #include "support/expect_error.h"
 #include "support/file_bytes.h"
-#include "support/temp_folder.h"
-#include "console/model/error.h"
-#include "console/run/printer.h"
 #include "support/scripted_device.h"
+#include "support/temp_folder.h"
 
 namespace kelu {
 namespace {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "support/scripted_device.h"
 #include "main_screen/main_loop.h"
-#include "support/temp_folder.h"
 #include "support/screen_probe.h"
+#include "support/scripted_device.h"
+#include "support/temp_folder.h"
 
 namespace kelu {
 namespace {

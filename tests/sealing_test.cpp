@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_folder.h"
+#include "console/console.h"
 #include "support/env_setting.h"
+#include "support/expect_error.h"
 #include "support/fake_cipher.h"
 #include "support/file_bytes.h"
-#include "support/expect_error.h"
-#include "support/sealed_forms.h"
-#include "console/console.h"
 #include "support/scripted_device.h"
+#include "support/sealed_forms.h"
+#include "support/temp_folder.h"
 #include "support/test_settings.h"
 
 namespace kelu {

@@ -26,13 +26,12 @@
 
 #include "common/sealed_format.h"
 #include "console/console.h"
-#include "support/scripted_device.h"
-#include "support/temp_folder.h"
-#include "support/scripted_device.h"
 #include "support/pty_program.h"
 #include "support/pty_steps.h"
 #include "support/reading_fixture.h"
+#include "support/scripted_device.h"
 #include "support/sealed_check.h"
+#include "support/temp_folder.h"
 
 namespace kelu {
 namespace {

@@ -14,13 +14,12 @@
 #include <string>
 
 #include "console/console.h"
-#include "support/scripted_device.h"
-#include "support/temp_folder.h"
 #include "support/env_setting.h"
-#include "support/scripted_device.h"
 #include "support/file_bytes.h"
 #include "support/pty_program.h"
 #include "support/pty_steps.h"
+#include "support/scripted_device.h"
+#include "support/temp_folder.h"
 
 namespace kelu {
 namespace {

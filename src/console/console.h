@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "console/model/device.h"
+#include "base/secret.h"
+#include "base/wiping_allocator.h"
 #include "console/disk/document_locks.h"
 #include "console/disk/errno_errors.h"
+#include "console/disk/sealed_copy.h"
+#include "console/model/device.h"
 #include "console/model/error.h"
 #include "console/model/screen.h"
-#include "console/disk/sealed_copy.h"
-#include "base/secret.h"
-#include "console/settings.h"
 #include "console/model/text_store.h"
-#include "base/wiping_allocator.h"
+#include "console/settings.h"
 
 namespace kelu {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "console/run/command_search.h"
 #include "console/console.h"
+#include "console/run/command_search.h"
 #include "console/run/emulated_screen.h"
 #include "console/run/pty_process.h"
 

@@ -1,8 +1,8 @@
 // The console's file and printer operations.
-#include "console/console.h"
 #include "base/folders.h"
-#include "console/model/error.h"
+#include "console/console.h"
 #include "console/disk/files.h"
+#include "console/model/error.h"
 #include "console/run/printer.h"
 
 namespace kelu {

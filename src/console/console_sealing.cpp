@@ -5,13 +5,13 @@
 
 #include <functional>
 
-#include "console/run/command_search.h"
-#include "console/console.h"
 #include "base/fault_hook.h"
-#include "console/disk/files.h"
 #include "base/folders.h"
+#include "console/console.h"
+#include "console/disk/files.h"
 #include "console/disk/key_cost.h"
 #include "console/disk/leftovers.h"
+#include "console/run/command_search.h"
 #include "console/system/file_contents.h"
 
 namespace kelu {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "support/scripted_device.h"
 #include "frame/program_state.h"
+#include "support/scripted_device.h"
 
 namespace kelu::test {
 

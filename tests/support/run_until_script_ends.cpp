@@ -1,7 +1,7 @@
 #include "support/run_until_script_ends.h"
 
-#include "support/scripted_device.h"
 #include "main_screen/main_loop.h"
+#include "support/scripted_device.h"
 
 namespace kelu::test {
 

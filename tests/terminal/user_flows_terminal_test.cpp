@@ -18,7 +18,6 @@
 #include "base/cp437.h"
 #include "pane_checks.h"
 #include "support/file_bytes.h"
-#include "base/cp437.h"
 #include "tmux_session.h"
 
 extern char** environ;

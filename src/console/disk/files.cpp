@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/fault_hook.h"
 #include "console/disk/disk_names.h"
 #include "console/disk/errno_errors.h"
 #include "console/model/error.h"
-#include "base/fault_hook.h"
 #include "console/model/item_reader.h"
 #include "console/model/names.h"
 #include "console/system/io.h"

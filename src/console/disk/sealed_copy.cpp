@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/disk/errno_errors.h"
-#include "console/model/error.h"
 #include "base/fault_hook.h"
 #include "base/folders.h"
+#include "console/disk/errno_errors.h"
+#include "console/model/error.h"
 #include "console/system/io.h"
 #include "console/system/regular_file.h"
 

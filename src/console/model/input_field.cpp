@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "console/model/keys.h"
 #include "base/secret.h"
 #include "base/wiping_allocator.h"
+#include "console/model/keys.h"
 
 namespace kelu {
 

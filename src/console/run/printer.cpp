@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/fault_hook.h"
 #include "console/disk/errno_errors.h"
 #include "console/model/error.h"
-#include "base/fault_hook.h"
 #include "console/run/printer_lines.h"
 #include "console/system/child_process.h"
 #include "console/system/io.h"

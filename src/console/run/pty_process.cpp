@@ -9,8 +9,8 @@
 
 #include <cerrno>
 
-#include "console/model/error.h"
 #include "base/fault_hook.h"
+#include "console/model/error.h"
 #include "console/system/io.h"
 #include "console/system/readiness.h"
 

@@ -13,14 +13,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "base/wiping_allocator.h"
 #include "console/model/key_decoder.h"
-#include "console/terminal/curses_keys.h"
 #include "console/system/io.h"
 #include "console/system/readiness.h"
+#include "console/terminal/curses_keys.h"
 #include "console/terminal/terminal_look.h"
 #include "console/terminal/terminal_signals.h"
 #include "console/terminal/terminfo_strings.h"
-#include "base/wiping_allocator.h"
 
 namespace kelu {
 
