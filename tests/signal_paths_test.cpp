@@ -68,6 +68,13 @@ protected:
         test::open_document(kelu, "doc", password, first_line);
     }
 
+    // From the last page of an opened document: I, then A at the confirmation box.
+    void print_document(test::PtyProgram& kelu) {
+        kelu.type("I");
+        ASSERT_TRUE(kelu.wait_for("o KELU vai imprimir"));
+        kelu.type("A");
+    }
+
     // A resize first, which the wait must take without spinning; then the signal, and
     // the end: prompt, status 1, sealed, modes back.
     void end_by(test::PtyProgram& kelu, int signal) {
@@ -143,9 +150,7 @@ TEST_F(SignalPaths, WhileThePrinterDoesNotTakeTheLines) {
         int pipe_size = fcntl(reader, F_GETPIPE_SZ);
         test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
         open_document(kelu, "AAAAAAAAAA");
-        kelu.type("I");
-        ASSERT_TRUE(kelu.wait_for("o KELU vai imprimir"));
-        kelu.type("A");
+        print_document(kelu);
         ASSERT_TRUE(eventually([&] {
             int held = 0;
             // Full but for what a page that is in use cannot take.
@@ -168,9 +173,7 @@ TEST_F(SignalPaths, WhileThePrintJobIsNotDone) {
         std::remove("go");
         test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
         open_document(kelu, "PRIMEIRA-LINHA");
-        kelu.type("I");
-        ASSERT_TRUE(kelu.wait_for("o KELU vai imprimir"));
-        kelu.type("A");
+        print_document(kelu);
         ASSERT_TRUE(eventually([&] { return !deciphered_on_disk() && !folder.exists("doc.tmp"); }));
         end_by(kelu, signal);
         // A job that outlived the program ends now.
@@ -185,9 +188,7 @@ TEST_F(SignalPaths, AResizeWhileThePrintJobRunsDoesNotSpin) {
     seal(test::quoted_lines({"PRIMEIRA-LINHA", "segunda"}));
     test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
     open_document(kelu, "PRIMEIRA-LINHA");
-    kelu.type("I");
-    ASSERT_TRUE(kelu.wait_for("o KELU vai imprimir"));
-    kelu.type("A");
+    print_document(kelu);
     ASSERT_TRUE(eventually([&] { return !deciphered_on_disk() && !folder.exists("doc.tmp"); }));
     resize_while_waiting(kelu);
     folder.write("go", "");
@@ -312,9 +313,7 @@ TEST_F(SignalPaths, AFailingPrintJobIsReportedAlone) {
     seal(test::quoted_lines({"PRIMEIRA-LINHA", "segunda"}));
     test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
     open_document(kelu, "PRIMEIRA-LINHA");
-    kelu.type("I");
-    ASSERT_TRUE(kelu.wait_for("o KELU vai imprimir"));
-    kelu.type("A");
+    print_document(kelu);
     ASSERT_TRUE(kelu.wait_for("Device unavailable"));
     EXPECT_EQ(kelu.output().find("OK - Pressione"), std::string::npos);
     ASSERT_TRUE(kelu.wait_for("Hit any key"));
