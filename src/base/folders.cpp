@@ -20,11 +20,20 @@ bool sync_folder(const std::string& folder) {
     fault_point(FaultPoint::sync_folder);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    bool synced = ::fsync(fd) == 0;
-    int error = errno;
+    if (::fsync(fd) != 0) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return false;
+    }
     ::close(fd);
-    errno = error;
-    return synced;
+    return true;
+}
+
+void remove_synced(const std::string& path) {
+    fault_point(FaultPoint::remove);
+    ::unlink(path.c_str());
+    sync_folder(parent_folder(path));
 }
 
 }  // namespace kelu

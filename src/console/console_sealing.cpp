@@ -1,11 +1,9 @@
 // Sealing and unsealing document files through the cipher commands C and D, the lock
 // a run holds on a document meanwhile, and the reseal of a document that lies
 // deciphered when the run ends.
-#include <unistd.h>
 
 #include <functional>
 
-#include "base/fault_hook.h"
 #include "base/folders.h"
 #include "console/console.h"
 #include "console/disk/files.h"
@@ -121,10 +119,7 @@ class CheckOutput {
 public:
     explicit CheckOutput(const std::string& document_path)
         : path_(parent_folder(document_path) + "/." + last_part(document_path) + ".dcheck") {}
-    ~CheckOutput() {
-        fault_point(FaultPoint::remove);
-        if (::unlink(path_.c_str()) == 0) sync_folder(parent_folder(path_));
-    }
+    ~CheckOutput() { remove_synced(path_); }
     CheckOutput(const CheckOutput&) = delete;
     CheckOutput& operator=(const CheckOutput&) = delete;
     const std::string& path() const { return path_; }

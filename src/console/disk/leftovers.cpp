@@ -1,11 +1,8 @@
 #include "console/disk/leftovers.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 
-#include "base/fault_hook.h"
 #include "base/folders.h"
 #include "console/model/names.h"
 #include "console/system/file_contents.h"
@@ -46,8 +43,7 @@ bool is_leftover(const std::string& entry, const std::vector<std::string>& base_
 void remove_leftovers(const std::string& folder, const std::vector<std::string>& base_names) {
     for (const std::string& entry : entry_names(folder)) {
         if (!is_leftover(entry, base_names)) continue;
-        fault_point(FaultPoint::remove);
-        if (::unlink((folder + "/" + entry).c_str()) == 0) sync_folder(folder);
+        remove_synced(folder + "/" + entry);
     }
 }
 

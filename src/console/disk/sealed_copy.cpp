@@ -79,9 +79,7 @@ void SealedCopy::give_up() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!named_.empty()) {
-        fault_point(FaultPoint::remove);
-        ::unlink(named_.c_str());
-        sync_folder(parent_folder(named_));
+        remove_synced(named_);
         named_.clear();
     }
 }
@@ -109,9 +107,7 @@ bool SealedCopy::put_back() {
     named_.clear();
     fault_point(FaultPoint::rename);
     if (std::rename(name.c_str(), document_path_.c_str()) != 0) {
-        fault_point(FaultPoint::remove);
-        ::unlink(name.c_str());
-        sync_folder(folder);
+        remove_synced(name);
         return false;
     }
     sync_folder(folder);
