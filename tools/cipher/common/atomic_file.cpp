@@ -100,7 +100,7 @@ bool name_unnamed(int fd, int folder, const std::string& name) {
     if (!with_fresh_temporary_name(name, [&] { return link_unnamed(fd, folder, temporary); })) return false;
     temporary_exists = 1;
     bool renamed = renameat(folder, temporary, folder, name.c_str()) == 0;
-    int error = errno;
+    int error = renamed ? 0 : errno;
     if (!renamed) unlinkat(folder, temporary, 0);
     temporary_exists = 0;
     errno = error;
@@ -169,16 +169,16 @@ void AtomicOutput::restart() {
 
 Written AtomicOutput::commit() {
     bool done = fsync(fd_.get()) == 0;
-    int error = errno;
+    int error = done ? 0 : errno;
     {
         SignalsHeld held;
         if (done) fault_point(FaultPoint::rename);
         if (done && unnamed_) {
             done = name_unnamed(fd_.get(), folder_.get(), name_);
-            error = errno;
+            if (!done) error = errno;
         } else if (done) {
             done = renameat(folder_.get(), temporary, folder_.get(), name_.c_str()) == 0;
-            error = errno;
+            if (!done) error = errno;
         }
         if (!unnamed_ && !done) unlinkat(folder_.get(), temporary, 0);
         temporary_exists = 0;
