@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "base/key_costs.h"
 #include "base/process_guard.h"
 #include "console/console.h"
-#include "console/disk/key_cost.h"
 #include "console/settings.h"
 #include "console/terminal/terminal_device.h"
 #include "main_screen/main_loop.h"
@@ -16,7 +16,7 @@ int main() {
     const kelu::Settings settings = kelu::settings_from_environment();
     // A key cost the installed program does not take ends it before anything is shown.
     if (std::optional<std::string> refusal =
-            kelu::key_cost_refusal(kelu::KeyCostSetting{settings.kdf_opslimit, settings.kdf_memlimit, settings.kdf_lanes})) {
+            kelu::key_cost_refusal(kelu::KdfSettings{settings.kdf_opslimit, settings.kdf_memlimit, settings.kdf_lanes})) {
         std::fprintf(stderr, "%s\n", refusal->c_str());
         return 1;
     }

@@ -1,6 +1,6 @@
-// Damaged and odd files given to D and then, as the return path does, to C with the same
-// password: D never crashes or hangs, the file's bytes survive, and what D wrote reads item
-// by item, and shows in the viewer, to its end or to "Input past end of file".
+// Damaged and odd files given to D: it never crashes or hangs, the file's bytes survive,
+// and what D wrote reads item by item, and shows in the viewer, to its end or to "Input
+// past end of file".
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,15 +9,13 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "common/kdf_settings.h"
-#include "common/sealed_format.h"
+#include "base/sealed_form.h"
 #include "console/model/error.h"
 #include "reading/view_pages.h"
 #include "support/reading_fixture.h"
@@ -26,8 +24,6 @@
 
 namespace kelu {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::size_t opslimit_at = 9, memlimit_at = 13, header_size = 62;
 const std::string password = "senha";
@@ -134,38 +130,26 @@ protected:
         return get("sealed.dir");
     }
 
-    // Open (D) and return (C) of a bad file. One in the sealed form with a whole header and
-    // a whole length comes back byte for byte; any other passes C as a plain text and is sealed, so D gives back
-    // what C was given.
+    // Open (D) of a bad file: the file keeps its bytes. One that keeps to the plain rule
+    // goes through unchanged (status 4); any other gives its notice form (status 3), the
+    // sealed bytes behind the notice line and its Ctrl-Z, where the viewer stops.
     void expect_survives(const std::string& bad) {
         put("bad.tmp", bad);
-        const bool sealed_form = bad.starts_with("KELUSEAL");
-        // D says 3 when it could not decipher and wrote the notice.
-        ASSERT_EQ(run("D", "bad.tmp", "bad.dir"), sealed_form ? 3 : 0);
-        // The sealed form comes out behind the notice line and its Ctrl-Z, where the viewer stops.
-        if (sealed_form) {
-            EXPECT_TRUE(get("bad.dir").ends_with("\r\n\x1a" + bad));
-            EXPECT_EQ(read_through("bad.dir", bad.size()), std::vector<Text>{notice});
-        } else {
+        const bool plain = plain_form(bad);
+        ASSERT_EQ(run("D", "bad.tmp", "bad.dir"), plain ? 4 : 3);
+        EXPECT_EQ(get("bad.tmp"), bad);
+        if (plain) {
             EXPECT_EQ(get("bad.dir"), bad);
             read_through("bad.dir", bad.size());
+        } else {
+            EXPECT_EQ(get("bad.dir"), std::string(notice_opening) + bad);
+            EXPECT_EQ(read_through("bad.dir", bad.size()), std::vector<Text>{notice});
         }
         view("bad");
-        if (sealed_form) {
+        if (!plain) {
             EXPECT_EQ(test::row_trimmed(console.screen(), 4), notice);
         }
-        fs::rename(path("bad.dir"), path("bad.tmp"));
-        const std::string given = get("bad.tmp");
-        ASSERT_EQ(run("C", "bad.tmp", "bad.dir"), 0);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(bad.data());
-        if (sealed_form && cipher::whole_sealed_file({bytes, bad.size()})) {
-            EXPECT_EQ(get("bad.dir"), bad);
-        } else {
-            ASSERT_EQ(run("D", "bad.dir", "again.dir"), 0);
-            EXPECT_EQ(get("again.dir"), given);
-        }
     }
-
 };
 
 TEST_F(BadFiles, SealedFileCutAtEveryLength) {
@@ -195,8 +179,8 @@ TEST_F(BadFiles, HugeOrTinyKeyCostIsRefusedAtOnce) {
         {"largest opslimit", UINT32_MAX, 8192},
         {"largest memlimit", 1, UINT64_MAX},
         {"both largest", UINT32_MAX, UINT64_MAX},
-        {"memlimit just above the cap", 1, cipher::maximum_kdf.memlimit + 1},
-        {"opslimit just above the cap", cipher::maximum_kdf.opslimit + 1, 8192},
+        {"memlimit just above the cap", 1, highest_kdf_cost(sealed_version)->memory + 1},
+        {"opslimit just above the cap", highest_kdf_cost(sealed_version)->passes + 1, 8192},
         {"opslimit 0", 0, 8192},
         {"memlimit 0", 1, 0},
     };

@@ -1,15 +1,12 @@
 #include "support/sealed_check.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
-namespace kelu::test {
+#include "base/cipher_status.h"
+#include "support/cipher_run.h"
 
-namespace fs = std::filesystem;
+namespace kelu::test {
 
 std::optional<std::string> file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -17,27 +14,16 @@ std::optional<std::string> file_bytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::optional<std::string> deciphered(const std::string& path, const std::string& password, const std::string& work) {
-    fs::path in = fs::path(work) / "sealed.in";
-    fs::path out = fs::path(work) / "plain.out";
-    std::error_code ignored;
-    fs::remove(out, ignored);
-    if (!fs::copy_file(path, in, fs::copy_options::overwrite_existing, ignored)) return std::nullopt;
-    pid_t pid = fork();
-    if (pid == 0) {
-        // Quiet: D writes its notices on the test's output otherwise.
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        execl(KELU_BUILD_LIBEXEC_DIR "/D", "D", password.c_str(), in.c_str(), out.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    std::optional<std::string> plain = file_bytes(out.string());
-    fs::remove(in, ignored);
-    fs::remove(out, ignored);
-    return plain;
+std::optional<std::string> deciphered(const std::string& path, const std::string& password) {
+    std::optional<std::string> sealed = file_bytes(path);
+    if (!sealed) return std::nullopt;
+    CipherResult opened = filter("D", *sealed, password);
+    if (opened.status != status_deciphered) return std::nullopt;
+    return opened.out;
+}
+
+std::optional<std::string> deciphered(const std::string& path, const std::string& password, const std::string&) {
+    return deciphered(path, password);
 }
 
 const char* holding_name(Holding holding) {

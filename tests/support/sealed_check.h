@@ -9,8 +9,10 @@ namespace kelu::test {
 
 std::optional<std::string> file_bytes(const std::string& path);
 
-// What the real D makes of a copy of the file (its cipher cost from the environment),
-// done in the folder work; nothing when D fails.
+// The plain form the real D gives of the file, as kelu runs it (the password, code page
+// 437 bytes, on a descriptor of its own); nothing unless D deciphers it (status 0).
+std::optional<std::string> deciphered(const std::string& path, const std::string& password);
+// The same; the folder is no longer needed, as D reads the file from a pipe.
 std::optional<std::string> deciphered(const std::string& path, const std::string& password, const std::string& work);
 
 // What a document file holds, measured against the plain form it should have.

@@ -1,5 +1,5 @@
 // Where the commands read their input from and write their output to, a few chunks at a
-// time, so that their memory does not grow with the size of a file.
+// time, so that their memory does not grow with the size of what they stream.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +20,6 @@ public:
     virtual ~ByteSource() = default;
     // Fills `into` with the next bytes; fewer than size only at the end. Throws StreamFailed.
     virtual std::size_t read(unsigned char* into, std::size_t size) = 0;
-    // The next read starts that many bytes from the beginning. Throws StreamFailed.
-    virtual void seek(std::uint64_t offset) = 0;
 };
 
 class ByteSink {
@@ -33,7 +31,29 @@ public:
     virtual void restart() = 0;
 };
 
-// Copies what the source holds from where it stands to its end; gives the count.
-std::uint64_t copy_rest(ByteSource& from, ByteSink& to);
+// The source read from a descriptor (a regular file or a pipe) to its end.
+class DescriptorSource : public ByteSource {
+public:
+    explicit DescriptorSource(int fd) : fd_(fd) {}
+    std::size_t read(unsigned char* into, std::size_t size) override;
+
+protected:
+    void set_descriptor(int fd) { fd_ = fd; }
+
+private:
+    int fd_;
+};
+
+// The sink written to a descriptor as the bytes come (a pipe); it cannot restart.
+class DescriptorSink : public ByteSink {
+public:
+    explicit DescriptorSink(int fd) : fd_(fd) {}
+    void write(ByteView bytes) override;
+    void restart() override;
+
+private:
+    int fd_;
+    std::uint64_t written_ = 0, next_fault_point_ = 0;
+};
 
 }  // namespace kelu::cipher

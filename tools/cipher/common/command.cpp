@@ -1,8 +1,10 @@
 #include "common/command.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -11,15 +13,13 @@
 #include "common/atomic_file.h"
 #include "common/input_file.h"
 #include "common/key_derivation.h"
+#include "common/memory_stream.h"
 #include "common/password.h"
 #include "common/terminal_password.h"
 
 namespace kelu::cipher {
 
 namespace {
-
-constexpr int status_failed = 1;
-constexpr int status_wrong_arguments = 2;
 
 const char* reason(int error) {
     switch (error) {
@@ -59,9 +59,53 @@ const char* password_problem(PasswordStatus status) {
     return nullptr;
 }
 
+// A descriptor named in the arguments: a decimal number past standard error's.
+std::optional<int> descriptor_number(const char* text) {
+    long number = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || number > INT_MAX / 10) return std::nullopt;
+        number = number * 10 + (*c - '0');
+    }
+    if (*text == '\0' || number <= STDERR_FILENO || number > INT_MAX) return std::nullopt;
+    return static_cast<int>(number);
+}
+
+// The filter form: silent, the outcome in the status alone.
+int run_filter(const Command& command, const char* descriptor) {
+    const std::optional<int> fd = descriptor_number(descriptor);
+    if (!fd) return status_wrong_arguments;
+    // A reader that goes away makes a write fail, not the process die.
+    signal(SIGPIPE, SIG_IGN);
+    try {
+        if (sodium_init() < 0) return status_failed;
+        LockedBytes password(password_capacity);
+        const PasswordStatus status = read_descriptor(*fd, password);
+        close(*fd);
+        if (status != PasswordStatus::read) return status_failed;
+        const Passwords passwords{password.view(), std::nullopt};
+        DescriptorSource input(STDIN_FILENO);
+        DescriptorSink output(STDOUT_FILENO);
+        if (!command.held_output) {
+            Outcome outcome = command.work(input, output, passwords);
+            return outcome.failure.empty() ? outcome.status : status_failed;
+        }
+        MemorySink held;
+        Outcome outcome = command.work(input, held, passwords);
+        if (!outcome.failure.empty()) return status_failed;
+        output.write(held.bytes());
+        return outcome.status;
+    } catch (const StreamFailed&) {
+        return status_failed;
+    } catch (const KeyUnavailable&) {
+        return status_failed;
+    } catch (const std::bad_alloc&) {
+        return status_failed;
+    }
+}
+
 // The password argument, or nothing when it is to be typed on the terminal; then the two
 // names.
-int run(const Command& command, char* password_argument, const char* input_path, const char* output_path) {
+int run_by_hand(const Command& command, char* password_argument, const char* input_path, const char* output_path) {
     if (sodium_init() < 0) return failed(command, "a biblioteca libsodium não pôde iniciar");
     LockedBytes password(password_capacity);
     PasswordStatus status = password_argument != nullptr ? read_password(password_argument, password)
@@ -78,20 +122,20 @@ int run(const Command& command, char* password_argument, const char* input_path,
     if (!output.open(output_path)) return failed(command, "não foi possível gravar", output_path, reason(errno));
     Outcome outcome;
     try {
-        outcome = command.work(input, output, password.view());
+        outcome = command.work(input, output, {password.view(), std::nullopt});
     } catch (const StreamFailed& failure) {
         if (failure.side == StreamFailed::Side::reading)
             return failed(command, "não foi possível ler", input_path, reason(failure.error));
         return failed(command, "não foi possível gravar", output_path, reason(failure.error));
     }
-    if (outcome.failure != nullptr) return failed(command, outcome.failure);
+    if (!outcome.failure.empty()) return failed(command, outcome.failure.c_str());
     switch (output.commit()) {
     case Written::whole: break;
     case Written::not_written: return failed(command, "não foi possível gravar", output_path, reason(errno));
     case Written::folder_unsynced:
         return failed(command, "gravou, mas não pôde sincronizar a pasta de", output_path, reason(errno));
     }
-    if (outcome.notice != nullptr) std::printf("%s: %s\n", command.name, outcome.notice);
+    if (outcome.notice != nullptr) std::fprintf(stderr, "%s: %s: %s\n", command.name, input_path, outcome.notice);
     return outcome.status;
 }
 
@@ -101,14 +145,18 @@ void print_usage(const Command& command) {
                 "     %s - ARQUIVO_LIDO ARQUIVO_CRIADO\n"
                 "     %s --password-stdin ARQUIVO_LIDO ARQUIVO_CRIADO\n"
                 "     %s ARQUIVO_LIDO ARQUIVO_CRIADO\n"
+                "     %s --password-fd N\n"
                 "%s\n"
                 "A senha vem do argumento SENHA, em UTF-8; com -, da entrada padrão até o fim,\n"
                 "em bytes do código de página 437 (a forma que o KELU usa); com --password-stdin,\n"
                 "da entrada padrão em UTF-8, sem a quebra de linha do fim; só com os dois\n"
                 "arquivos, é pedida no terminal, sem eco%s. Uma letra que o código de página 437\n"
                 "não tem vale pela forma mais próxima, como no KELU (ã vale a).\n"
+                "Com --password-fd N (a forma em que o KELU o executa), a senha são os bytes do\n"
+                "descritor N até o fim, a entrada padrão é o arquivo lido e a saída padrão o\n"
+                "criado, e nada é escrito no terminal.\n"
                 "%s\n",
-                n, n, n, n, command.purpose, command.confirm ? ", duas vezes" : "", command.statuses);
+                n, n, n, n, n, command.purpose, command.confirm ? ", duas vezes" : "", command.statuses);
 }
 
 }  // namespace
@@ -122,13 +170,15 @@ int run_command(const Command& command, int argc, char** argv) {
         print_usage(command);
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], password_fd_option) == 0) return run_filter(command, argv[2]);
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "%s: são precisos dois ou três argumentos (veja %s --help)\n", command.name,
                      command.name);
         return status_wrong_arguments;
     }
     try {
-        return argc == 4 ? run(command, argv[1], argv[2], argv[3]) : run(command, nullptr, argv[1], argv[2]);
+        return argc == 4 ? run_by_hand(command, argv[1], argv[2], argv[3])
+                         : run_by_hand(command, nullptr, argv[1], argv[2]);
     } catch (const KeyUnavailable&) {
         return failed(command, "memória insuficiente para derivar a chave");
     } catch (const std::bad_alloc&) {

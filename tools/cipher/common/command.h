@@ -1,22 +1,36 @@
-// What C and D share: the arguments (a password form, the file to read, the file to
-// create), the password, reading the input and writing the output atomically, both a
-// block at a time, and the messages, one short line each in Portuguese.
+// What C and D share: the forms they are run in, the password, reading the input and
+// writing the output, and the messages, one short line each in Portuguese.
 //
-// Exit status: 0 when the output is written, 1 when the password, the input, the output or
-// the key derivation fails (nothing is written, unless only the last sync of the output's
-// folder failed: the output then stays), 2 for wrong arguments; a command's own outcome
-// may name another status for a written output (D: 3, not deciphered).
+// The filter form, which kelu uses: "--password-fd N" alone. The password is every byte
+// of descriptor N, the input is standard input, the output standard output; nothing is
+// written to standard error or the terminal, and the exit status alone tells the outcome.
+// By hand: the file to read and the file to create, the output written atomically, with
+// the password from the terminal, from standard input ("-" or "--password-stdin") or as an
+// argument; failures and notices go to standard error.
+//
+// Exit statuses: base/cipher_status.h. By hand, status 1 means nothing is written, unless
+// only the last sync of the output's folder failed: the output then stays.
 #pragma once
 
+#include <optional>
+#include <string>
+
+#include "base/cipher_status.h"
 #include "common/byte_stream.h"
 #include "common/secure_bytes.h"
 
 namespace kelu::cipher {
 
+struct Passwords {
+    ByteView password;
+    // The form earlier versions made of the same typing, where it differs.
+    std::optional<ByteView> earlier;
+};
+
 struct Outcome {
-    const char* notice = nullptr;   // one line for the screen once the output is written
-    const char* failure = nullptr;  // nothing is written; the command ends with status 1
-    int status = 0;                 // once the output is written
+    CipherStatus status = status_deciphered;
+    std::string failure = {};      // nothing is written; the command ends with status 1
+    const char* notice = nullptr;  // by hand: what is said of the input once the output is written
 };
 
 struct Command {
@@ -24,8 +38,12 @@ struct Command {
     const char* purpose;   // the lines of the usage that say what the command does
     const char* statuses;  // the lines of the usage that say its exit statuses
     bool confirm;          // a password typed on the terminal is asked twice
-    // Writes the output from the input; the output is named only when the outcome has no failure.
-    Outcome (*work)(ByteSource& input, ByteSink& output, ByteView password);
+    // The outcome is known only at the end of the work (D: version 1 writes text before
+    // its tag is checked), so the filter form holds the output back until then.
+    bool held_output;
+    // Writes the output from the input; by hand the output is named only when the
+    // outcome has no failure.
+    Outcome (*work)(ByteSource& input, ByteSink& output, const Passwords& passwords);
 };
 
 int run_command(const Command& command, int argc, char** argv);

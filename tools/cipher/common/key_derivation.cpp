@@ -54,8 +54,8 @@ std::uint32_t cores() {
 void derive_one_lane(LockedBytes& key, ByteView password, const SealedHeader& header) {
     static const char nothing = 0;
     const char* bytes = password.empty() ? &nothing : reinterpret_cast<const char*>(password.data());
-    if (crypto_pwhash(key.data(), key_size, bytes, password.size(), header.salt.data(), header.kdf.opslimit,
-                      header.kdf.memlimit, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    if (crypto_pwhash(key.data(), key_size, bytes, password.size(), header.salt.data(), header.cost.passes,
+                      header.cost.memory, crypto_pwhash_ALG_ARGON2ID13) != 0) {
         key.wipe();
         throw KeyUnavailable{};
     }
@@ -66,7 +66,7 @@ void derive_one_lane(LockedBytes& key, ByteView password, const SealedHeader& he
 void derive_key(LockedBytes& key, ByteView password, const SealedHeader& header) {
     key.resize(key_size);
     if (header.version == 1) return derive_one_lane(key, password, header);
-    const auto lanes = static_cast<std::uint32_t>(header.kdf.lanes);
+    const auto lanes = static_cast<std::uint32_t>(header.cost.lanes);
     argon2_context context{};
     context.out = key.data();
     context.outlen = key_size;
@@ -76,8 +76,8 @@ void derive_key(LockedBytes& key, ByteView password, const SealedHeader& header)
     context.pwdlen = static_cast<std::uint32_t>(password.size());
     context.salt = const_cast<std::uint8_t*>(header.salt.data());
     context.saltlen = salt_size;
-    context.t_cost = static_cast<std::uint32_t>(header.kdf.opslimit);
-    context.m_cost = static_cast<std::uint32_t>(header.kdf.memlimit / 1024);
+    context.t_cost = static_cast<std::uint32_t>(header.cost.passes);
+    context.m_cost = static_cast<std::uint32_t>(header.cost.memory / 1024);
     context.lanes = lanes;
     context.threads = std::min(lanes, cores());
     context.version = ARGON2_VERSION_13;

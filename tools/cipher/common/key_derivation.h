@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "common/sealed_format.h"
+#include "base/sealed_form.h"
 #include "common/secure_bytes.h"
 
 namespace kelu::cipher {

@@ -1,8 +1,11 @@
-// A source and a sink in memory, for checking the sealed form without files.
+// A source over bytes in memory, and a sink that keeps what it is given in locked memory
+// (it may be plain text): D's whole input and its output held back until the outcome
+// is known.
 #pragma once
 
 #include <algorithm>
 
+#include "base/locked_memory.h"
 #include "common/byte_stream.h"
 
 namespace kelu::cipher {
@@ -16,9 +19,6 @@ public:
         at_ += count;
         return count;
     }
-    void seek(std::uint64_t offset) override {
-        at_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes_.size()));
-    }
 
 private:
     ByteView bytes_;
@@ -27,12 +27,18 @@ private:
 
 class MemorySink : public ByteSink {
 public:
-    void write(ByteView bytes) override { bytes_.insert(bytes_.end(), bytes.begin(), bytes.end()); }
-    void restart() override { bytes_.clear(); }
-    const Bytes& bytes() const { return bytes_; }
+    void write(ByteView bytes) override { bytes_->append(chars(bytes)); }
+    void restart() override {
+        wipe_memory(bytes_->data(), bytes_->size());
+        bytes_->clear();
+    }
+    ByteView bytes() const { return bytes_of(*bytes_); }
 
 private:
-    Bytes bytes_;
+    LockedPtr<LockedString> bytes_ = make_locked<LockedString>();
 };
+
+// Everything the source holds, in locked memory. Throws StreamFailed.
+LockedPtr<LockedString> read_whole(ByteSource& source);
 
 }  // namespace kelu::cipher

@@ -10,16 +10,13 @@
 
 namespace kelu::cipher {
 
-namespace {
-
-// Reads standard input to its end; too long when it holds more than the buffer.
-PasswordStatus from_standard_input(LockedBytes& buffer) {
+// Too long when the descriptor holds more than the buffer.
+PasswordStatus read_descriptor(int fd, LockedBytes& buffer) {
     std::size_t size = 0;
     unsigned char spare = 0;
     for (;;) {
         bool full = size == buffer.capacity();
-        ssize_t got = full ? read_some(STDIN_FILENO, &spare, 1)
-                           : read_some(STDIN_FILENO, buffer.data() + size, buffer.capacity() - size);
+        ssize_t got = full ? read_some(fd, &spare, 1) : read_some(fd, buffer.data() + size, buffer.capacity() - size);
         if (got < 0) return PasswordStatus::unreadable;
         if (got == 0) break;
         if (full) return PasswordStatus::too_long;
@@ -29,10 +26,12 @@ PasswordStatus from_standard_input(LockedBytes& buffer) {
     return PasswordStatus::read;
 }
 
+namespace {
+
 PasswordStatus from_utf8_standard_input(LockedBytes& password) {
     // Room for every character at its longest in UTF-8, and a line end.
     LockedBytes typed(4 * password_capacity + 2);
-    PasswordStatus status = from_standard_input(typed);
+    PasswordStatus status = read_descriptor(STDIN_FILENO, typed);
     if (status != PasswordStatus::read) return status;
     std::size_t size = typed.size();
     if (size > 0 && typed.data()[size - 1] == '\n') {
@@ -64,7 +63,7 @@ PasswordStatus password_from_utf8(ByteView typed, LockedBytes& password) {
 }
 
 PasswordStatus read_password(char* argument, LockedBytes& password) {
-    if (std::strcmp(argument, "-") == 0) return from_standard_input(password);
+    if (std::strcmp(argument, "-") == 0) return read_descriptor(STDIN_FILENO, password);
     if (std::strcmp(argument, password_stdin_option) == 0) return from_utf8_standard_input(password);
     std::size_t length = std::strlen(argument);
     PasswordStatus status =

@@ -2,9 +2,14 @@
 
 #include <array>
 
-#include "common/sealed_format.h"
+#include "base/sealed_form.h"
 
 namespace kelu::cipher {
+
+static_assert(crypto_secretstream_xchacha20poly1305_ABYTES == chunk_overhead &&
+              crypto_secretstream_xchacha20poly1305_HEADERBYTES == nonce_size &&
+              crypto_aead_xchacha20poly1305_ietf_NPUBBYTES == nonce_size &&
+              crypto_aead_xchacha20poly1305_ietf_ABYTES == version_1_tag_size);
 
 namespace {
 
@@ -18,27 +23,28 @@ struct StreamState {
     Stream* get() { return reinterpret_cast<Stream*>(memory.data()); }
 };
 
+// The first chunk's failure may be the password's; a later one's is damage.
 Opened open_version_2(ByteSource& sealed, ByteSink& plain, const SealedHeader& header, ByteView head,
                       const LockedBytes& key) {
     StreamState state;
     if (crypto_secretstream_xchacha20poly1305_init_pull(state.get(), header.nonce.data(), key.data()) != 0)
-        return Opened::refused;
+        return Opened::damaged;
     LockedBytes chunk(chunk_sealed_size), opened(chunk_plain_size);
     ByteView associated = head;
-    for (;;) {
+    for (bool first = true;; first = false) {
         std::size_t got = sealed.read(chunk.data(), chunk_sealed_size);
         // Nothing or too little left: the final chunk is missing.
-        if (got < chunk_overhead) return Opened::refused;
+        if (got < chunk_overhead) return Opened::damaged;
         unsigned long long length = 0;
         unsigned char tag = 0;
         if (crypto_secretstream_xchacha20poly1305_pull(state.get(), opened.data(), &length, &tag, chunk.data(), got,
                                                        associated.data(), associated.size()) != 0)
-            return Opened::refused;
+            return first ? Opened::refused : Opened::damaged;
         associated = {};
         // Only a short chunk is final, and it is the last: a full one tagged final has
         // bytes after it, or is not what sealing writes.
         const bool last = got < chunk_sealed_size;
-        if (tag != (last ? tag_final : tag_message)) return Opened::refused;
+        if (tag != (last ? tag_final : tag_message)) return Opened::damaged;
         plain.write({opened.data(), static_cast<std::size_t>(length)});
         if (last) return Opened::plain;
     }
@@ -74,7 +80,7 @@ Opened open_version_1(ByteSource& sealed, ByteSink& plain, const SealedHeader& h
     for (;;) {
         held += sealed.read(buffer.data() + held, buffer.capacity() - held);
         const bool end = held < buffer.capacity();
-        if (held < tag_size) return Opened::refused;
+        if (held < tag_size) return Opened::damaged;
         const std::size_t text = held - tag_size < piece ? held - tag_size : piece;
         crypto_onetimeauth_poly1305_update(&mac, buffer.data(), text);
         crypto_stream_xchacha20_xor_ic(opened.data(), buffer.data(), text, header.nonce.data(), 1 + done / 64,
@@ -99,14 +105,15 @@ Opened open_version_1(ByteSource& sealed, ByteSink& plain, const SealedHeader& h
 
 }  // namespace
 
-void seal(ByteSource& plain, ByteSink& sealed, ByteView password, const KdfSettings& kdf) {
-    SealedHeader header{kdf, {}, {}};
+void seal(ByteSource& plain, ByteSink& sealed, ByteView password, const KdfCost& cost) {
+    SealedHeader header{cost, {}, {}};
     randombytes_buf(header.salt.data(), header.salt.size());
     LockedBytes key(key_size);
     derive_key(key, password, header);
     StreamState state;
     crypto_secretstream_xchacha20poly1305_init_push(state.get(), header.nonce.data(), key.data());
-    const Bytes head = encode_header(header);
+    const std::string head_text = encode_header(header);
+    const ByteView head = bytes_of(head_text);
     sealed.write(head);
 
     LockedBytes chunk(chunk_plain_size), out(chunk_sealed_size);
@@ -124,14 +131,14 @@ void seal(ByteSource& plain, ByteSink& sealed, ByteView password, const KdfSetti
 }
 
 Opened unseal(ByteSource& sealed, ByteSink& plain, ByteView password) {
-    std::array<unsigned char, header_size> head{};
-    if (sealed.read(head.data(), version_at + 1) != version_at + 1) return Opened::refused;
+    std::array<unsigned char, longest_header_size> head{};
+    if (sealed.read(head.data(), version_at + 1) != version_at + 1) return Opened::damaged;
     const std::size_t size = header_size_of(head[version_at]);
     if (size == 0 || sealed.read(head.data() + version_at + 1, size - version_at - 1) != size - version_at - 1)
-        return Opened::refused;
+        return Opened::damaged;
     const ByteView head_bytes(head.data(), size);
-    auto header = parse_header(head_bytes);
-    if (!header) return Opened::refused;
+    std::optional<SealedHeader> header = parse_header(chars(head_bytes));
+    if (!header) return Opened::damaged;
     LockedBytes key(key_size);
     derive_key(key, password, *header);
     return header->version == 1 ? open_version_1(sealed, plain, *header, head_bytes, key)

@@ -1,24 +1,27 @@
 // Sealing the plain form under a password and opening it again, a chunk at a time.
 #pragma once
 
+#include "base/key_costs.h"
 #include "common/byte_stream.h"
-#include "common/kdf_settings.h"
 #include "common/key_derivation.h"
 #include "common/secure_bytes.h"
 
 namespace kelu::cipher {
 
-// Writes the sealed form (version 2, fresh salt) of the plain bytes from where the source
-// stands to its end. Throws KeyUnavailable and StreamFailed.
-void seal(ByteSource& plain, ByteSink& sealed, ByteView password, const KdfSettings& kdf);
+// Writes the sealed form (version 2, fresh salt) of the plain bytes from the source to
+// its end. Throws KeyUnavailable and StreamFailed.
+void seal(ByteSource& plain, ByteSink& sealed, ByteView password, const KdfCost& cost);
 
-enum class Opened { plain, refused };
+enum class Opened {
+    plain,
+    refused,  // the first authentication failed: a wrong password, or a damaged file
+    damaged,  // not a sound sealed form, or, the key being right, damaged further on
+};
 
-// Opens the sealed form (version 1 or 2) that begins where the source stands, with the
-// key cost it records, and writes the plain form. Refused: a wrong password, or a file
-// that is damaged, cut short, longer than its last chunk, or of refused cost; the sink
-// may then hold part of the plain form, and is to be restarted. Throws KeyUnavailable
-// and StreamFailed.
+// Opens the sealed form (version 1 or 2) that the source holds, with the key cost it
+// records, and writes the plain form. A form that is cut short, longer than its last
+// chunk, or of a cost D does not take is damaged. Unless it is plain, the sink may hold
+// part of the plain form, and is to be restarted. Throws KeyUnavailable and StreamFailed.
 Opened unseal(ByteSource& sealed, ByteSink& plain, ByteView password);
 
 }  // namespace kelu::cipher

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <new>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include <sodium.h>
@@ -20,6 +21,12 @@ inline void wipe_bytes(void* memory, std::size_t size) { wipe_memory(memory, siz
 // vector that grows leaves no copy behind.
 using Bytes = std::vector<unsigned char, WipingAllocator<unsigned char>>;
 using ByteView = std::span<const unsigned char>;
+
+// The same bytes seen as the base sees the bytes of a file, and back.
+inline std::string_view chars(ByteView bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
+inline ByteView bytes_of(std::string_view text) {
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
 
 // A fixed-capacity buffer in locked memory (sodium_malloc), wiped when freed.
 class LockedBytes {

@@ -1,0 +1,90 @@
+#include "base/sealed_form.h"
+
+#include <algorithm>
+
+namespace kelu {
+
+namespace {
+
+void put_le(std::string& out, std::size_t at, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+std::uint64_t get_le(std::string_view in, std::size_t at, int bytes) {
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(in[at + i]);
+    return value;
+}
+
+// Where the salt lies: right after the cost fields, which have a lanes byte in version 2.
+std::size_t salt_at(unsigned char version) { return version == 1 ? lanes_at : lanes_at + 1; }
+
+}  // namespace
+
+std::size_t header_size_of(unsigned char version) {
+    switch (version) {
+    case 1: return version_1_header_size;
+    case 2: return version_2_header_size;
+    default: return 0;
+    }
+}
+
+std::string encode_header(const SealedHeader& header) {
+    std::string out(header_size_of(header.version), '\0');
+    out.replace(0, sealed_magic.size(), sealed_magic);
+    out[version_at] = static_cast<char>(header.version);
+    put_le(out, passes_at, header.cost.passes, 4);
+    put_le(out, memory_at, header.cost.memory, 8);
+    if (header.version != 1) put_le(out, lanes_at, header.cost.lanes, 1);
+    const std::size_t at = salt_at(header.version);
+    std::copy(header.salt.begin(), header.salt.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy(header.nonce.begin(), header.nonce.end(), out.begin() + static_cast<std::ptrdiff_t>(at + salt_size));
+    return out;
+}
+
+bool has_magic(std::string_view bytes) { return bytes.starts_with(sealed_magic); }
+
+std::optional<SealedHeader> parse_header(std::string_view first_bytes) {
+    if (!has_magic(first_bytes) || first_bytes.size() <= version_at) return std::nullopt;
+    SealedHeader header{};
+    header.version = static_cast<unsigned char>(first_bytes[version_at]);
+    const std::size_t size = header_size_of(header.version);
+    if (size == 0 || first_bytes.size() < size) return std::nullopt;
+    header.cost = {get_le(first_bytes, passes_at, 4), get_le(first_bytes, memory_at, 8),
+                   header.version == 1 ? 1 : get_le(first_bytes, lanes_at, 1)};
+    if (!kdf_cost_accepted(header.version, header.cost)) return std::nullopt;
+    const std::size_t at = salt_at(header.version);
+    for (std::size_t i = 0; i < salt_size; ++i) header.salt[i] = static_cast<unsigned char>(first_bytes[at + i]);
+    for (std::size_t i = 0; i < nonce_size; ++i)
+        header.nonce[i] = static_cast<unsigned char>(first_bytes[at + salt_size + i]);
+    return header;
+}
+
+bool whole_length(const SealedHeader& header, std::uint64_t file_size) {
+    const std::size_t head = header_size_of(header.version);
+    if (file_size < head) return false;
+    const std::uint64_t body = file_size - head;
+    if (header.version == 1) return body >= version_1_tag_size;
+    return body % chunk_sealed_size >= chunk_overhead;
+}
+
+bool whole_sealed_file(std::string_view file) {
+    std::optional<SealedHeader> header = parse_header(file);
+    return header && whole_length(*header, file.size());
+}
+
+std::size_t sealed_offset(std::string_view bytes) {
+    if (!bytes.starts_with(notice_opening) || !has_magic(bytes.substr(notice_opening.size()))) return 0;
+    return notice_opening.size();
+}
+
+bool plain_form(std::string_view bytes) {
+    if (bytes.starts_with(sealed_magic.substr(0, 4))) return false;
+    for (char c : bytes) {
+        if (c == '\x1a') return true;
+        if (static_cast<unsigned char>(c) < 32 && c != '\r' && c != '\n' && c != '\t') return false;
+    }
+    return true;
+}
+
+}  // namespace kelu
