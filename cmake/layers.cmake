@@ -21,18 +21,20 @@ endmacro()
 
 # The base is shared with the cipher commands; the model is the console's pure state.
 kelu_layer(base     src/base             HEADERS system sodium LINKS PkgConfig::SODIUM)
-kelu_layer(system   src/console/system   USES base HEADERS system)
+kelu_layer(system   src/console/system   USES base HEADERS system LINKS PkgConfig::KEYUTILS)
 kelu_layer(model    src/console/model    USES base)
 kelu_layer(disk     src/console/disk     USES base system model HEADERS system)
 kelu_layer(run      src/console/run      USES base system model disk HEADERS system vterm
   LINKS PkgConfig::VTERM util)
+# Seal and unseal, the journal and the lock: through the system layer alone.
+kelu_layer(sealing  src/console/sealing  USES base system model disk run HEADERS sodium LINKS PkgConfig::SODIUM)
 kelu_layer(terminal src/console/terminal USES base system model HEADERS system curses
   LINKS PkgConfig::NCURSESW)
-kelu_layer(console  src/console          USES base system model disk run HEADERS system)
+kelu_layer(console  src/console          USES base system model disk run sealing HEADERS system)
 # Not libraries of their own here: the program logic (every other folder of src/), which
 # calls the console alone, and main.cpp, which picks the device and may use everything.
 kelu_layer(program  src                  USES base model console)
-kelu_layer(main     src/main.cpp         USES base system model disk run terminal console program
+kelu_layer(main     src/main.cpp         USES base system model disk run sealing terminal console program
   HEADERS system)
 
 # kelu_add_layer(name): the static library kelu_<name> of the .cpp files of the layer's folder.

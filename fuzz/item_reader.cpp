@@ -35,7 +35,7 @@ Items read_all(const std::string& file, std::size_t chunk) {
     while (!reader.at_end()) {
         check(result.items.size() <= file.size());
         try {
-            result.items.push_back(reader.read_item(store));
+            result.items.emplace_back(reader.read_item(store));
         } catch (const KeluError& error) {
             check(error.number() == static_cast<int>(ErrorCode::input_past_end_of_file));
             result.past_end = true;

@@ -25,6 +25,7 @@ Settings settings_from_environment() {
     settings.kdf_memlimit = text_of("KELU_KDF_MEMLIMIT");
     settings.kdf_lanes = text_of("KELU_KDF_LANES");
     settings.term = text_of("TERM");
+    settings.runtime_dir = text_of("XDG_RUNTIME_DIR");
     return settings;
 }
 

@@ -98,7 +98,7 @@ protected:
                     ADD_FAILURE() << "more items than bytes";
                     break;
                 }
-                items.push_back(console.read_file_item(2));
+                items.emplace_back(console.read_file_item(2));
             }
         } catch (const KeluError& error) {
             EXPECT_EQ(error.number(), static_cast<int>(ErrorCode::input_past_end_of_file)) << error.what();

@@ -171,9 +171,6 @@ TEST_F(Command, CommandTextOf124RunsAnd125IsRefusedBeforeAnythingRuns) {
     EXPECT_EQ(error_of([&] { console.run_command(refused); }), illegal_function_call);
     EXPECT_FALSE(fs::exists(folder_ / "made"));
 
-    script("prog", "touch made");
-    EXPECT_EQ(error_of([&] { console.run_program("prog", {Text(60, 'a'), Text(58, 'b')}); }), 0);  // 4+1+60+1+58
-    EXPECT_EQ(error_of([&] { console.run_program("prog", {Text(60, 'a'), Text(59, 'b')}); }), illegal_function_call);
 }
 
 TEST_F(Command, UnknownCommandLeavesTheInterpretersMessageAndReturns) {
@@ -186,55 +183,9 @@ TEST_F(Command, UnknownCommandLeavesTheInterpretersMessageAndReturns) {
     EXPECT_FALSE(device.in_command_mode());
 }
 
-TEST_F(Command, ProgramGetsEachArgumentUnchanged) {
-    script("show", R"(echo "$#"; for a in "$@"; do echo "[$a]"; done)");
-    int status = console.run_program("show", {"a b", "", "c*;$HOME", cp437("çé")});
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(row_trimmed(screen, 1), "4");
-    EXPECT_EQ(row_trimmed(screen, 2), "[a b]");
-    EXPECT_EQ(row_trimmed(screen, 3), "[]");
-    EXPECT_EQ(row_trimmed(screen, 4), "[c*;$HOME]");
-    EXPECT_EQ(row_trimmed(screen, 5), "[çé]");
-}
-
-TEST_F(Command, ProgramInputGoesToItsStandardInputAndItsStatusComesBack) {
-    script("secret", R"(read -r line; echo "<$line>"; exit 7)");
-    std::string password = "hunter2\n";
-    EXPECT_EQ(console.run_program("secret", {}, &password), 7);
-    EXPECT_EQ(row_trimmed(screen, 1), "<hunter2>");  // a pipe: nothing echoed
-
-    struct Case {
-        const char* body;
-        std::size_t input_size;
-        int status;
-    };
-    const Case cases[] = {
-        {"kill -KILL $$", 0, 128 + 9},
-        {"test \"$(wc -c)\" = 300000", 300000, 0},  // more than a pipe holds at once
-        {"exit 3", 300000, 3},                      // input never read
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.body);
-        script("status", c.body);
-        std::string input(c.input_size, 'i');
-        EXPECT_EQ(console.run_program("status", {}, &input), c.status);
-    }
-}
-
-// On the way out after a break the document is sealed again: the command still runs to its end.
-TEST_F(Command, CommandRunsToItsEndAfterABreak) {
-    device.request_break();
-    device.wait(std::nullopt);
-    ASSERT_TRUE(device.break_requested());
-    script("seal", R"(read -r line; sleep 0.2; echo "sealed $line"; exit 4)");
-    std::string password = "pw\n";
-    EXPECT_EQ(console.run_program("seal", {}, &password), 4);
-    EXPECT_EQ(row_trimmed(screen, 1), "sealed pw");
-}
-
 TEST_F(Command, CurrentFolderComesFirstWhateverTheCase) {
     script("Prog", "echo from the folder");
-    console.run_program("PROG", {});
+    console.run_command("PROG");
     EXPECT_EQ(row_trimmed(screen, 1), "from the folder");
 
     folder.write("LIST.BAT", "echo listing $1\n");  // a batch file needs no execute permission
@@ -266,12 +217,6 @@ TEST_F(Command, ComspecNamesTheInterpreter) {
     Console path_console(device, settings);
     path_console.run_command("hi");
     EXPECT_EQ(row_trimmed(path_console.screen(), 1), "shell:-c:hi");
-}
-
-TEST_F(Command, ProgramThatCannotStartIsAnIllegalFunctionCall) {
-    EXPECT_EQ(error_of([&] { console.run_program("kelu_no_such_program", {"x"}); }), illegal_function_call);
-    folder.write("broken", "\x7f" "ELF not really", 0755);
-    EXPECT_EQ(error_of([&] { console.run_program("broken", {}); }), illegal_function_call);
 }
 
 }  // namespace

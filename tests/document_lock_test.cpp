@@ -1,6 +1,8 @@
-// Two runs that reach one document: while one holds it (writing it, or with it opened),
-// the other is refused at once with "Permission denied" and changes nothing on disk,
-// whatever the case of the name; the lock goes with its run, kill -9 included.
+// Two runs that reach one document: while one writes it (a new document, or one found
+// plain that waits for its seal), another that would write it is refused at once with
+// "Permission denied" and changes nothing on disk, whatever the case of the name or the
+// path to its folder; a run that only reads takes no lock and is never refused. The lock
+// goes with its run, kill -9 included.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -71,7 +73,8 @@ class DocumentLock : public ::testing::Test {
 protected:
     void SetUp() override {
         test::write_recording_command("C");
-        test::write_recording_command("D");
+        // The password "plana" finds the document plain; any other deciphers it.
+        test::write_fake_cipher("D", "pw=$(cat <&3)\necho \"D $*\" >> D.log\ncat\n[ \"$pw\" = plana ] && exit 4\nexit 0");
         folder.write("doc.dir", plain_form, 0600);
     }
 
@@ -79,11 +82,12 @@ protected:
         console.open_for_writing(name, 1);
         console.write_file_line(1, "escrito pelo outro");
     }
-    static void open_document(Console& console, const Text& name) {
+    static void open_document(Console& console, const Text& name, const char* password_text = "senha") {
         Secret password;
-        password.assign("senha");
+        password.assign(password_text);
         console.unseal_document(name, password);
     }
+    static void open_plain(Console& console, const Text& name) { open_document(console, name, "plana"); }
 
     test::TempFolder folder;
 };
@@ -93,67 +97,63 @@ TEST_F(DocumentLock, AnotherRunIsRefusedAndChangesNothing) {
         const char* what;
         std::function<void(Console&)> first;
         std::function<void(Console&)> second;
+        int error;  // of the second: 70 refused, 0 let through
     };
     const Case cases[] = {
-        {"open while open", [](Console& c) { open_document(c, "doc"); }, [](Console& c) { open_document(c, "doc"); }},
-        {"open while open, DOC and doc", [](Console& c) { open_document(c, "doc"); },
-         [](Console& c) { open_document(c, "DOC"); }},
         {"write while write", [](Console& c) { write_document(c, "new.dir"); },
-         [](Console& c) { write_document(c, "new.dir"); }},
+         [](Console& c) { write_document(c, "new.dir"); }, 70},
         {"write while write, NEW and new", [](Console& c) { write_document(c, "new.dir"); },
-         [](Console& c) { write_document(c, "NEW.DIR"); }},
-        {"write while open", [](Console& c) { open_document(c, "doc"); },
-         [](Console& c) { write_document(c, "Doc.dir"); }},
+         [](Console& c) { write_document(c, "NEW.DIR"); }, 70},
         {"write through a link to the folder while write", [](Console& c) { write_document(c, "new.dir"); },
-         [](Console& c) { write_document(c, "here/new.dir"); }},
-        {"open through a link to the folder while open", [](Console& c) { open_document(c, "doc"); },
-         [](Console& c) { open_document(c, "HERE/doc"); }},
+         [](Console& c) { write_document(c, "here/new.dir"); }, 70},
+        {"write while found plain", [](Console& c) { open_plain(c, "doc"); },
+         [](Console& c) { write_document(c, "Doc.dir"); }, 70},
+        {"found plain while write", [](Console& c) { write_document(c, "doc.dir"); },
+         [](Console& c) { open_plain(c, "DOC"); }, 70},
+        {"found plain while found plain", [](Console& c) { open_plain(c, "doc"); },
+         [](Console& c) { open_plain(c, "HERE/doc"); }, 70},
+        {"open while open", [](Console& c) { open_document(c, "doc"); },
+         [](Console& c) { open_document(c, "doc"); }, 0},
         {"open while write", [](Console& c) { write_document(c, "doc.dir"); },
-         [](Console& c) { open_document(c, "doc"); }},
-        {"read while write (help.dir, say)", [](Console& c) { write_document(c, "new.dir"); },
-         [](Console& c) { c.open_for_reading("NEW.DIR", 2); }},
-        {"read while open", [](Console& c) { open_document(c, "doc"); },
-         [](Console& c) { c.open_for_reading("doc.dir", 2); }},
-        {"seal while open", [](Console& c) { open_document(c, "doc"); },
-         [](Console& c) {
-             Secret password;
-             c.seal_document("doc", password);
-         }},
+         [](Console& c) { open_document(c, "doc"); }, 0},
+        {"open while found plain", [](Console& c) { open_plain(c, "doc"); },
+         [](Console& c) { open_document(c, "doc"); }, 0},
+        {"write while open", [](Console& c) { open_document(c, "doc"); },
+         [](Console& c) { write_document(c, "Doc.dir"); }, 0},
+        {"read while write (help.dir, say)", [](Console& c) { write_document(c, "doc.dir"); },
+         [](Console& c) { c.open_for_reading("DOC.DIR", 2); }, 0},
     };
     ASSERT_EQ(symlink(".", "here"), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         folder.write("doc.dir", plain_form, 0600);
         std::remove("new.dir");
-        std::remove("D.log");
-        std::remove("C.log");
         Holder holder(c.first);
         ASSERT_TRUE(holder.held());
+        std::remove("D.log");
         const std::vector<std::string> names_before = folder.names();
         const std::string document_before = folder.read("doc.dir");
-        const std::string new_before = folder.exists("new.dir") ? folder.read("new.dir") : "";
-        const std::vector<std::string> d_calls = test::logged_calls("D");
 
         ScriptedDevice device;
         Console console(device, test::test_settings());
-        EXPECT_EQ(error_of([&] { c.second(console); }), 70);
-        EXPECT_EQ(folder.names(), names_before);
+        EXPECT_EQ(error_of([&] { c.second(console); }), c.error);
+        // Nothing written yet reaches the disk, refused or not.
+        std::vector<std::string> names_after = folder.names();
+        std::erase(names_after, std::string("D.log"));
+        EXPECT_EQ(names_after, names_before);
         EXPECT_EQ(folder.read("doc.dir"), document_before);
-        if (!new_before.empty()) {
-            EXPECT_EQ(folder.read("new.dir"), new_before);
-        }
-        EXPECT_EQ(test::logged_calls("D"), d_calls);
+        EXPECT_FALSE(folder.exists("new.dir"));
         EXPECT_TRUE(test::logged_calls("C").empty());
     }
 }
 
 TEST_F(DocumentLock, OtherDocumentsOfTheFolderStayFree) {
     folder.write("other.dir", plain_form, 0600);
-    Holder holder([](Console& c) { open_document(c, "doc"); });
+    Holder holder([](Console& c) { open_plain(c, "doc"); });
     ASSERT_TRUE(holder.held());
     ScriptedDevice device;
     Console console(device, test::test_settings());
-    EXPECT_EQ(error_of([&] { open_document(console, "other"); }), 0);
+    EXPECT_EQ(error_of([&] { open_plain(console, "other"); }), 0);
     EXPECT_EQ(error_of([&] { write_document(console, "third.dir"); }), 0);
 }
 
@@ -163,27 +163,27 @@ TEST_F(DocumentLock, KillNineReleasesTheLock) {
         folder.write("doc.dir", plain_form, 0600);
         Holder holder([writing](Console& c) {
             if (writing) write_document(c, "doc.dir");
-            else open_document(c, "doc");
+            else open_plain(c, "doc");
         });
         ASSERT_TRUE(holder.held());
         holder.kill_now();
         ScriptedDevice device;
         Console console(device, test::test_settings());
-        EXPECT_EQ(error_of([&] { open_document(console, "DOC"); }), 0);
+        EXPECT_EQ(error_of([&] { write_document(console, "DOC.DIR"); }), 0);
     }
 }
 
 TEST_F(DocumentLock, TheRunThatHoldsTheDocumentGoesOnAndLetsItGoAtTheSeal) {
     ScriptedDevice device;
     Console console(device, test::test_settings());
-    open_document(console, "doc");
+    open_plain(console, "doc");
     console.open_for_reading("doc.dir", 2);
     console.close_file(2);
     Secret password;
-    password.assign("senha");
+    password.assign("plana");
     console.seal_document("doc", password);
-    // Sealed: another run may open it now, while this one lives on.
-    Holder other([](Console& c) { open_document(c, "doc"); });
+    // Sealed: another run may write it now, while this one lives on.
+    Holder other([](Console& c) { write_document(c, "doc.dir"); });
     EXPECT_TRUE(other.held());
 }
 

@@ -1,5 +1,6 @@
 // Every failure ends the run the same way, whatever it is thrown as: the report with the
-// nearest error text, then the close of the files and the reseal of an opened document.
+// nearest error text, then the close of the files; an opened document, which was only
+// ever deciphered into memory, is left on disk as it was, with nothing to seal.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -36,7 +37,7 @@ public:
     }
 };
 
-TEST(EveryFailure, EndsThroughTheReportAndTheReseal) {
+TEST(EveryFailure, EndsThroughTheReportAndLeavesTheDocumentAsItWas) {
     struct Case {
         const char* text;
         std::function<void()> failure;
@@ -69,8 +70,9 @@ TEST(EveryFailure, EndsThroughTheReportAndTheReseal) {
         EXPECT_TRUE(status) << "the run went on";
         EXPECT_EQ(status.value_or(-1), 1);
         EXPECT_NE(device.plain().find(std::string(c.text) + " in line"), std::string::npos) << device.plain();
-        EXPECT_EQ(test::logged_calls("C").size(), 1u);
-        EXPECT_FALSE(folder.exists("doc.tmp"));
+        EXPECT_TRUE(test::logged_calls("C").empty());
+        EXPECT_EQ(folder.read("doc.dir"), "\"uma linha\"\r\n");
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"C", "D", "D.log", "doc.dir"}));
     }
 }
 

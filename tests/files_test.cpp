@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "console/disk/errno_errors.h"
+#include "console/disk/disk_names.h"
 #include "console/disk/files.h"
 #include "console/model/error.h"
 #include "support/expect_error.h"
@@ -42,99 +43,75 @@ protected:
 };
 
 
+// The blocks of a file written, as they go out: the table itself writes nothing to disk.
+struct RecordingSink : BlockSink {
+    std::vector<std::string> blocks;
+    void transfer(std::string_view block) override { blocks.emplace_back(block); }
+    std::string all() const {
+        std::string bytes;
+        for (const std::string& block : blocks) bytes += block;
+        return bytes;
+    }
+};
+
+std::vector<std::string> items_of(FileTable& files, int number) {
+    std::vector<std::string> items;
+    while (!files.at_end(number)) items.emplace_back(files.read_item(number));
+    return items;
+}
+
+// The lines written go out in their quoted form and read back unchanged, from memory or
+// from the disk, whatever the case of the name read.
 TEST_F(FilesTest, LinesWrittenReadBackUnchanged) {
-    files_->open_for_writing("doc.dir", 1);
+    RecordingSink sink;
+    files_->open_for_writing(1, files_->check_opening("doc.dir", 1, true), sink);
     for (const char* text : {"  a, b  ", "", "ab\"cd", "\x82\xff"}) files_->write_line(1, text);
     files_->close(1);
-    EXPECT_EQ(test::read_bytes("doc.dir"), "\"  a, b  \"\r\n\"\"\r\n\"ab\"cd\"\r\n\"\x82\xff\"\r\n");
-    struct stat info;
-    ASSERT_EQ(stat("doc.dir", &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string written = "\"  a, b  \"\r\n\"\"\r\n\"ab\"cd\"\r\n\"\x82\xff\"\r\n";
+    EXPECT_EQ(sink.all(), written);
+    EXPECT_FALSE(fs::exists("doc.dir"));
+    const std::vector<std::string> items{"  a, b  ", "", "ab", "cd\"", "\x82\xff"};
 
-    files_->open_for_reading("DOC.DIR", 2);
-    std::vector<Text> items;
-    while (!files_->at_end(2)) items.push_back(files_->read_item(2));
+    files_->open_held(2, files_->check_opening("DOC.DIR", 2, false), written);
+    EXPECT_EQ(items_of(*files_, 2), items);
     files_->close(2);
-    EXPECT_EQ(items, (std::vector<Text>{"  a, b  ", "", "ab", "cd\"", "\x82\xff"}));
+    test::write_bytes("doc.dir", written);
+    files_->open_for_reading("DOC.DIR", 2);
+    EXPECT_EQ(items_of(*files_, 2), items);
+    files_->close(2);
 }
 
-TEST_F(FilesTest, NamesOnDisk) {
-    files_->open_for_writing("NEW.DIR", 1);
-    files_->close(1);
-    EXPECT_TRUE(fs::exists("new.dir"));
-    files_->open_for_writing("\x82t\x82.dir", 1);  // code page 437 é
-    files_->close(1);
-    EXPECT_TRUE(fs::exists("\xc3\xa9t\xc3\xa9.dir"));
-
-    test::write_bytes("DOC.DIR", "upper");
-    test::write_bytes("doc.dir", "lower");
-    fs::create_directory("Sub");
-    test::write_bytes("Sub/Note.Txt", "x");
-    EXPECT_EQ(files_->disk_path("doc.dir"), "doc.dir");       // the exact spelling
-    EXPECT_EQ(files_->disk_path("Doc.dir"), "DOC.DIR");       // else the first in byte order
-    EXPECT_EQ(files_->disk_path("sub\\NOTE.TXT"), "Sub/Note.Txt");
-    EXPECT_EQ(files_->disk_path("Later.Tmp"), "later.tmp");   // where it would be created
-    EXPECT_EQ(files_->disk_path("..\\x"), "../x");
-    EXPECT_TRUE(files_->exists("SUB/note.txt"));
-    EXPECT_FALSE(files_->exists("sub"));
-    EXPECT_FALSE(files_->exists("later.tmp"));
-}
-
-mode_t mode_of(const fs::path& path) {
-    struct stat info {};
-    lstat(path.c_str(), &info);
-    return info.st_mode;
-}
-
-// A new document is a new private file under its name from the start: an old file of
-// that name is replaced at once, whatever its mode.
-TEST_F(FilesTest, OpeningForWritingReplacesTheFile) {
-    test::write_bytes("old.dir", std::string(2000, 'o'));
-    chmod("old.dir", 0644);
-    files_->open_for_writing("OLD.DIR", 1);
-    EXPECT_EQ(test::read_bytes("old.dir"), "");
-    EXPECT_EQ(mode_of("old.dir") & 07777, 0600u);
+// The buffer goes out only when it is full and another byte comes, and the rest at the
+// close: the moments the original wrote to the disk.
+TEST_F(FilesTest, BlocksGoOutAtTheBuffersRhythm) {
+    RecordingSink sink;
+    files_->open_for_writing(1, files_->check_opening("old.dir", 1, true), sink);
     std::string line(98, 'n');  // 102 bytes with its quotes, CR and LF
     for (int i = 0; i < 5; ++i) files_->write_line(1, line);
-    EXPECT_EQ(test::read_bytes("old.dir"), "");  // 510 bytes wait in the buffer
+    EXPECT_TRUE(sink.blocks.empty());  // 510 bytes wait in the buffer
     files_->write_line(1, line);
     std::string written;
     for (int i = 0; i < 6; ++i) written += "\"" + line + "\"\r\n";
-    EXPECT_EQ(test::read_bytes("old.dir"), written.substr(0, 512));
+    ASSERT_EQ(sink.blocks.size(), 1u);
+    EXPECT_EQ(sink.blocks[0], written.substr(0, 512));
     files_->close(1);
-    EXPECT_EQ(test::read_bytes("old.dir"), written);
-    EXPECT_EQ(mode_of("old.dir") & 07777, 0600u);
-    for (const auto& entry : fs::directory_iterator(folder_))
-        EXPECT_TRUE(entry.path().filename() == "old.dir" || entry.path().filename() == "companion") << entry.path();
+    ASSERT_EQ(sink.blocks.size(), 2u);
+    EXPECT_EQ(sink.all(), written);
+    // Closing everything gives the rest of a file written too.
+    files_->open_for_writing(1, files_->check_opening("kept.dir", 1, true), sink);
+    files_->write_line(1, "kept");
+    files_->close_all();
+    EXPECT_EQ(sink.blocks.back(), "\"kept\"\r\n");
 }
 
-// A link under the name is replaced by the new file; its target keeps content and mode.
-TEST_F(FilesTest, WritingNeverGoesThroughALink) {
-    test::write_bytes("target.txt", "the user's own text");
-    chmod("target.txt", 0644);
-    fs::create_symlink("target.txt", "nd.dir");
-    files_->open_for_writing("nd.dir", 1);
-    files_->write_line(1, "secret");
-    files_->close(1);
-    EXPECT_EQ(test::read_bytes("target.txt"), "the user's own text");
-    EXPECT_EQ(mode_of("target.txt") & 07777, 0644u);
-    EXPECT_TRUE(S_ISREG(mode_of("nd.dir")));
-    EXPECT_EQ(mode_of("nd.dir") & 07777, 0600u);
-    EXPECT_EQ(test::read_bytes("nd.dir"), "\"secret\"\r\n");
-}
-
-// Only regular files are written or read: a folder, a FIFO or a link is refused, and
-// nothing blocks on a FIFO.
+// Only regular files are read: a folder, a FIFO or a link is refused, and nothing blocks
+// on a FIFO.
 TEST_F(FilesTest, AnythingButARegularFileIsRefused) {
     fs::create_directory("folder.dir");
     ASSERT_EQ(mkfifo("fifo.dir", 0600), 0);
     test::write_bytes("real.txt", "\"line\"\r\n");
     fs::create_symlink("real.txt", "link.dir");
-    for (const char* name : {"folder.dir", "fifo.dir"}) {
-        test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing(name, 1); }, name);
-        EXPECT_FALSE(S_ISREG(mode_of(name))) << name;
-    }
-    for (const char* name : {"folder.dir", "fifo.dir", "link.dir"})
+    for (const char* name : {"folder.dir", "fifo.dir", "link.dir", "/dev/zero"})
         test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading(name, 2); }, name);
     // In the companion folder, the shipped files themselves.
     ASSERT_EQ(mkfifo("companion/help.dir", 0600), 0);
@@ -142,7 +119,12 @@ TEST_F(FilesTest, AnythingButARegularFileIsRefused) {
 }
 
 TEST_F(FilesTest, FileNumberChecks) {
-    files_->open_for_writing("a.dir", 1);
+    RecordingSink sink;
+    auto write = [&](const Text& name, int number) {
+        files_->open_for_writing(number, files_->check_opening(name, number, true), sink);
+    };
+    write("a.dir", 1);
+    test::write_bytes("a.dir", "");
     files_->open_for_reading("a.dir", 3);  // reading does not refuse the same file
     struct Case {
         const char* what;
@@ -150,21 +132,21 @@ TEST_F(FilesTest, FileNumberChecks) {
         std::function<void()> action;
     };
     const Case cases[] = {
-        {"number 0", ErrorCode::bad_file_name_or_number, [&] { files_->open_for_writing("b.dir", 0); }},
+        {"number 0", ErrorCode::bad_file_name_or_number, [&] { write("b.dir", 0); }},
         {"number 256", ErrorCode::bad_file_name_or_number, [&] { files_->open_for_reading("a.dir", 256); }},
-        {"number in use", ErrorCode::file_already_open, [&] { files_->open_for_writing("b.dir", 1); }},
+        {"number in use", ErrorCode::file_already_open, [&] { write("b.dir", 1); }},
         {"number in use, reading", ErrorCode::file_already_open, [&] { files_->open_for_reading("a.dir", 1); }},
-        {"same file, other case", ErrorCode::file_already_open, [&] { files_->open_for_writing("C:A.DIR", 2); }},
+        {"same file, other case", ErrorCode::file_already_open, [&] { write("C:A.DIR", 2); }},
         {"same file by a path", ErrorCode::file_already_open,
-         [&] { files_->open_for_writing((fs::current_path() / "A.dir").string(), 2); }},
+         [&] { write((fs::current_path() / "A.dir").string(), 2); }},
         {"write to a number not open", ErrorCode::bad_file_name_or_number, [&] { files_->write_line(2, "x"); }},
         {"write to a file read", ErrorCode::bad_file_mode, [&] { files_->write_line(3, "x"); }},
         {"at end of a file written", ErrorCode::bad_file_mode, [&] { files_->at_end(1); }},
         {"read a file written", ErrorCode::bad_file_mode, [&] { files_->read_item(1); }},
         {"at end of a number not open", ErrorCode::bad_file_name_or_number, [&] { files_->at_end(2); }},
         {"read a number not open", ErrorCode::bad_file_name_or_number, [&] { files_->read_item(300); }},
-        {"9 characters and .dir", ErrorCode::bad_file_name, [&] { files_->open_for_writing("123456789.dir", 2); }},
-        {".dir alone", ErrorCode::bad_file_name, [&] { files_->open_for_writing(".dir", 2); }},
+        {"9 characters and .dir", ErrorCode::bad_file_name, [&] { write("123456789.dir", 2); }},
+        {".dir alone", ErrorCode::bad_file_name, [&] { write(".dir", 2); }},
         {"a star", ErrorCode::bad_file_name, [&] { files_->open_for_reading("*.dir", 2); }},
         {"drive D:", ErrorCode::device_unavailable, [&] { files_->open_for_reading("D:a.dir", 2); }},
     };
@@ -172,23 +154,29 @@ TEST_F(FilesTest, FileNumberChecks) {
     files_->close(2);  // not open: nothing happens
     files_->close(0);
     files_->close(999);
-    files_->open_for_writing("12345678.dir", 2);
+    write("12345678.dir", 2);
     files_->close(2);
-    EXPECT_TRUE(fs::exists("12345678.dir"));
+}
+
+// A name matches an existing file whatever its case; a new one is spelt in small letters,
+// and code page 437 lies on disk as UTF-8.
+TEST_F(FilesTest, NamesOnDisk) {
+    auto on_disk = [](const Text& name) { return disk_path(resolve_typed_name(name, Wildcards::refused)); };
+    test::write_bytes("DOC.DIR", "upper");
+    test::write_bytes("doc.dir", "lower");
+    fs::create_directory("Sub");
+    test::write_bytes("Sub/Note.Txt", "x");
+    EXPECT_EQ(on_disk("doc.dir"), "doc.dir");  // the exact spelling
+    EXPECT_EQ(on_disk("Doc.dir"), "DOC.DIR");  // else the first in byte order
+    EXPECT_EQ(on_disk("sub\\NOTE.TXT"), "Sub/Note.Txt");
+    EXPECT_EQ(on_disk("Later.Tmp"), "later.tmp");  // where it would be created
+    EXPECT_EQ(on_disk("..\\x"), "../x");
+    EXPECT_EQ(on_disk("\x82t\x82.dir"), "\xc3\xa9t\xc3\xa9.dir");  // code page 437 é
 }
 
 TEST_F(FilesTest, OpeningFailures) {
-    fs::create_directory("folder.dir");
     test::expect_error(ErrorCode::file_not_found, [&] { files_->open_for_reading("none.dir", 2); }, "missing file");
-    test::expect_error(ErrorCode::path_not_found, [&] { files_->open_for_reading("nodir/a.dir", 2); }, "missing folder, reading");
-    test::expect_error(ErrorCode::path_not_found, [&] { files_->open_for_writing("nodir/a.dir", 1); }, "missing folder, writing");
-    test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing("folder.dir", 1); }, "folder, writing");
-    test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading("folder.dir", 2); }, "folder, reading");
-    if (geteuid() != 0) {  // root may write anything
-        test::write_bytes("locked.dir", "x");
-        fs::permissions("locked.dir", fs::perms::owner_read);
-        test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing("locked.dir", 1); }, "read-only");
-    }
+    test::expect_error(ErrorCode::path_not_found, [&] { files_->open_for_reading("nodir/a.dir", 2); }, "missing folder");
 }
 
 TEST_F(FilesTest, CompanionFolderServesBareNamesForReading) {
@@ -232,18 +220,6 @@ TEST_F(FilesTest, RenameAndDelete) {
     test::expect_error(ErrorCode::file_not_found, [&] { files_->remove("b.tmp"); }, "delete nothing");
     test::expect_error(ErrorCode::path_not_found, [&] { files_->remove("nodir/b.tmp"); }, "delete in no folder");
     test::expect_error(ErrorCode::path_file_access_error, [&] { files_->remove("sub"); }, "delete a folder");
-}
-
-// A full disk is met on a small tmpfs (full_disk_test); a device is no file to write.
-TEST_F(FilesTest, DevicesAreRefusedAndClosingEverything) {
-    files_->open_for_writing("kept.dir", 1);
-    files_->write_line(1, "kept");
-    test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_writing("/dev/full", 2); }, "a device");
-    test::expect_error(ErrorCode::path_file_access_error, [&] { files_->open_for_reading("/dev/zero", 2); }, "a device");
-    files_->close_all();
-    EXPECT_EQ(test::read_bytes("kept.dir"), "\"kept\"\r\n");
-    files_->open_for_writing("kept.dir", 2);  // every number is free again
-    files_->close(2);
 }
 
 }  // namespace

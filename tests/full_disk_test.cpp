@@ -1,8 +1,7 @@
 // The program on a small disk that fills up (a tmpfs of its own as the current folder):
-// writing ends with "Disk full", or with "Device I/O error" when C cannot write the
-// sealed form; opening ends so when D cannot write the plain form, and returning when C
-// cannot write the new sealed one. No document sealed before is lost or left deciphered
-// by any of it.
+// writing ends with "Disk full" when the journal or the sealed form has no room, and the
+// old document of that name stays as it was; opening, viewing, printing and returning
+// need no room at all. No document sealed before is lost or left deciphered by any of it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,7 +16,9 @@
 
 #include "console/console.h"
 #include "main_screen/main_loop.h"
+#include "support/journal_keys.h"
 #include "support/reading_fixture.h"
+#include "support/real_cipher.h"
 #include "support/run_until_script_ends.h"
 #include "support/screen_probe.h"
 #include "support/scripted_device.h"
@@ -92,14 +93,11 @@ protected:
         if (!disk.mounted()) GTEST_SKIP() << "a tmpfs cannot be mounted here";
     }
 
+    void TearDown() override { test::forget_journal_keys(disk.path()); }
+
     // A sealed document made by the real C, as the program would leave it.
     void seal(const std::string& name, const std::string& plain) {
-        test::write_bytes(name + ".dir", plain);
-        ScriptedDevice quiet;
-        Console console(quiet, settings());
-        Secret secret;
-        secret.assign(password);
-        console.seal_document(name, secret);
+        test::write_sealed(name + ".dir", plain, password);
         sealed_before[name] = test::read_bytes(name + ".dir");
         plain_of[name] = plain;
     }
@@ -118,16 +116,15 @@ protected:
         for (const auto& [name, bytes] : sealed_before) {
             if (name == except) continue;
             SCOPED_TRACE(name);
-            EXPECT_EQ(test::read_bytes(name + ".dir"), bytes);
+            EXPECT_TRUE(test::read_bytes(name + ".dir") == bytes);
             EXPECT_FALSE(test::file_exists(name + ".tmp"));
         }
     }
 
-    // Nothing but the documents, their lock file and the filler: no temporary file, no
-    // plain copy.
+    // Nothing but the documents, journals and the filler: no temporary file, no plain copy.
     static void expect_only_documents() {
         for (const fs::directory_entry& entry : fs::directory_iterator("."))
-            EXPECT_TRUE(entry.path().filename() == "filler" || entry.path().filename() == ".kelu.lock" ||
+            EXPECT_TRUE(entry.path().filename() == "filler" || entry.path().extension() == ".journal" ||
                         entry.path().extension() == ".dir")
                 << entry.path();
     }
@@ -177,70 +174,56 @@ void type_open(ScriptedDevice& device, const std::string& name) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-TEST_F(FullDisk, WritingThatFillsTheDiskEndsWithDiskFull) {
+TEST_F(FullDisk, WritingThatFillsTheDiskEndsWithDiskFullAndKeepsTheOldDocument) {
     seal("keep", long_lines(3));
     seal("old", long_lines(2));
     disk.fill(8192);
-    // Written under the name of a sealed document: that one the user gave up.
+    // Written under the name of a sealed document: that one stays until the seal.
     type_document(device, "old", 100);
     EXPECT_TRUE(contains(run(device), "Disk full"));
-    expect_sealed_documents_kept("old");
-    expect_only_documents();
-}
-
-TEST_F(FullDisk, WritingWhoseSealedFormHasNoRoomEndsWithDeviceIoError) {
-    seal("keep", long_lines(3));
-    const std::string typed = long_lines(20);
-    // Room for the plain form (4 KiB pages), none for the sealed one beside it.
-    disk.fill(typed.size() + 4096);
-    type_document(device, "new", 20);
-    EXPECT_TRUE(contains(run(device), "Device I/O error"));
     expect_sealed_documents_kept();
-    // Never sealed, so left plain, but whole.
-    EXPECT_EQ(test::read_bytes("new.dir"), typed);
     expect_only_documents();
 }
 
-TEST_F(FullDisk, OpeningWithoutRoomToKeepTheSealedFormEndsWithDiskFullBeforeDeciphering) {
+TEST_F(FullDisk, ASealedFormWithoutRoomEndsWithDiskFullAndKeepsTheJournal) {
     seal("keep", long_lines(3));
-    seal("doc", long_lines(20));
-    disk.fill();
-    type_open(device, "doc");
-    std::string said = run(device);
+    seal("new", long_lines(1));
+    // The disk fills once the text is typed, when the password is asked.
+    ActingDevice asked;
+    asked.when = [](const Screen& screen) {
+        for (int row = 1; row <= Screen::rows; ++row)
+            if (test::row_trimmed(screen, row) == "Digite a senha:") return true;
+        return false;
+    };
+    asked.action = [this] { disk.fill(); };
+    type_document(asked, "new", 20);
+    std::string said = run(asked);
     EXPECT_TRUE(contains(said, "Disk full")) << said;
     expect_sealed_documents_kept();
     expect_only_documents();
+    EXPECT_TRUE(test::file_exists(".new.dir.journal"));
 }
 
-TEST_F(FullDisk, OpeningWithoutRoomForThePlainFormEndsWithDeviceIoError) {
-    seal("keep", long_lines(3));
-    seal("doc", long_lines(20));
-    // Room for the kept copy of the sealed form (two pages), none for the plain form.
-    disk.fill(2 * 4096);
-    type_open(device, "doc");
-    std::string said = run(device);
-    EXPECT_TRUE(contains(said, "Device I/O error")) << said;
-    expect_sealed_documents_kept();
-    expect_only_documents();
-}
-
-TEST_F(FullDisk, ReturningWithoutRoomForTheNewSealedFormLeavesTheOldOne) {
+TEST_F(FullDisk, OpeningViewingPrintingAndReturningNeedNoRoom) {
     seal("keep", long_lines(3));
     seal("doc", long_lines(15));  // one page
+    disk.fill();
     for (const char* way : {"R", "IA"}) {
         SCOPED_TRACE(way);
-        // The disk fills while the document is shown.
         ActingDevice shown;
-        shown.when = [](const Screen& screen) { return test::row_text(screen, 20, 12, 67) == choice_line; };
-        shown.action = [this] { disk.fill(); };
+        bool page_shown = false;
+        shown.when = [](const Screen& screen) {
+            return test::row_text(screen, 20, 12, 67) == choice_line && test::row_text(screen, 4, 1, 5) == "iiiii";
+        };
+        shown.action = [&] { page_shown = true; };
         type_open(shown, "doc");
         shown.type(way);
         std::string said = run(shown);
-        EXPECT_TRUE(contains(said, "Device I/O error")) << said;
+        EXPECT_TRUE(page_shown);  // the last page, its text at the top
+        EXPECT_FALSE(contains(said, "error")) << said;
         EXPECT_EQ(holding("doc"), Holding::sealed) << test::holding_name(holding("doc"));
-        expect_sealed_documents_kept("doc");
+        expect_sealed_documents_kept();
         expect_only_documents();
-        std::remove("filler");
     }
 }
 

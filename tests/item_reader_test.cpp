@@ -24,7 +24,7 @@ std::vector<std::string> read_all(const std::string& bytes, std::size_t chunk) {
             break;
         }
         try {
-            seen.push_back(reader.read_item(store));
+            seen.emplace_back(reader.read_item(store));
         } catch (const KeluError& error) {
             EXPECT_EQ(error.number(), static_cast<int>(ErrorCode::input_past_end_of_file));
             seen.push_back(past_mark);

@@ -1,4 +1,4 @@
-// The key cost: what the settings may ask for, and the cost a sealed header holds.
+// The key cost settings as kelu takes them at its start.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/disk/key_cost.h"
+#include "base/key_costs.h"
 #include "support/reading_fixture.h"
 
 namespace kelu {
@@ -48,8 +48,8 @@ TEST(KeyCost, SettingsThatAreNotWholeNumbersAreRefusedAtTheStart) {
 
 TEST(KeyCost, CostsBelowTheDefaultAreForTheTestBuildOnly) {
 #ifdef KELU_FAULT_HOOKS
-    EXPECT_FALSE(key_cost_refusal({"1", "", ""}));
-    EXPECT_FALSE(key_cost_refusal({"", "1", ""}));
+    EXPECT_FALSE(key_cost_refusal(KdfSettings{"1", "", ""}));
+    EXPECT_FALSE(key_cost_refusal(KdfSettings{"", "1", ""}));
 #else
     for (const char* name : {"KELU_KDF_OPSLIMIT", "KELU_KDF_MEMLIMIT"}) {
         SCOPED_TRACE(name);
@@ -58,32 +58,9 @@ TEST(KeyCost, CostsBelowTheDefaultAreForTheTestBuildOnly) {
         EXPECT_NE(said.find(name), std::string::npos) << said;
     }
 #endif
-    EXPECT_FALSE(key_cost_refusal({"4", "", ""}));
+    EXPECT_FALSE(key_cost_refusal(KdfSettings{"4", "", ""}));
     // Lanes are no cost: fewer than the default stand in any build.
-    EXPECT_FALSE(key_cost_refusal({"", "", "1"}));
-}
-
-TEST(KeyCost, HeaderCostIsReadFromTheCostFields) {
-    std::string header = "KELUSEAL\x02";
-    header += std::string("\x05\x00\x00\x00", 4);
-    header += std::string("\x00\x00\x00\x20\x01\x00\x00\x00", 8);
-    header += '\x07';
-    std::optional<KeyCost> cost = header_cost(header);
-    ASSERT_TRUE(cost);
-    EXPECT_EQ(cost->passes, 5u);
-    EXPECT_EQ(cost->memory, 0x120000000ull);
-    EXPECT_EQ(cost->lanes, 7u);
-    EXPECT_FALSE(header_cost(header.substr(0, 21)));
-    // Version 1 has no lanes byte: one lane.
-    header[8] = '\x01';
-    cost = header_cost(header.substr(0, 21));
-    ASSERT_TRUE(cost);
-    EXPECT_EQ(cost->passes, 5u);
-    EXPECT_EQ(cost->memory, 0x120000000ull);
-    EXPECT_EQ(cost->lanes, 1u);
-    EXPECT_FALSE(header_cost(header.substr(0, 20)));
-    EXPECT_FALSE(header_cost("KELUSEAL\x03" + header.substr(9)));
-    EXPECT_FALSE(header_cost("\"aviso\"\r\n\x1a" + header));
+    EXPECT_FALSE(key_cost_refusal(KdfSettings{"", "", "1"}));
 }
 
 }  // namespace

@@ -29,14 +29,14 @@ using test::colours_at;
 using test::row_text;
 using test::row_trimmed;
 
-// Keeps the plain form, the arguments and the password of every seal under the
-// document's name, and "seals" by putting a mark in front of the plain bytes.
-constexpr const char* recording_c = R"(name=$(basename "$2" .tmp)
-printf '%s\n' "$@" > "$name.args"
-if [ "$1" = - ]; then cat > "$name.password"; else printf '%s' "$1" > "$name.password"; fi
-cp "$2" "$name.plain"
-echo sealed >> "$name.seals"
-{ printf 'SEALED\n'; cat "$2"; } > "$3"
+// Keeps the plain form, the arguments and the password of every seal in C.*, and
+// "seals" by putting a mark in front of the plain bytes.
+constexpr const char* recording_c = R"(printf '%s\n' "$@" > C.args
+cat <&3 > C.password
+cat > C.plain
+echo sealed >> C.seals
+printf 'SEALED\n'
+cat C.plain
 )";
 
 const std::string name_prompt = "Digite o nome do arquivo (exemplo - 010198) :  ";
@@ -153,16 +153,13 @@ TEST_F(NewDocument, WholeDocumentScreenByScreen) {
 
     // The plain bytes given to C, its arguments and the password on its input.
     std::string plain = quoted("Primeira linha") + quoted("  segunda, com blanks  ");
-    EXPECT_EQ(folder.read("carta.plain"), plain);
-    std::string args = folder.read("carta.args");
-    EXPECT_EQ(args.substr(0, 2), "-\n");
-    EXPECT_NE(args.find("carta.tmp\n"), std::string::npos) << args;
-    EXPECT_NE(args.find("carta.dir\n"), std::string::npos) << args;
-    EXPECT_EQ(folder.read("carta.password").substr(0, 13), "senha secreta");
+    EXPECT_EQ(folder.read("C.plain"), plain);
+    EXPECT_EQ(folder.read("C.args"), "--password-fd\n3\n");
+    EXPECT_EQ(folder.read("C.password"), "senha secreta");
 
     // Only the sealed form is left.
     EXPECT_EQ(folder.read("carta.dir"), "SEALED\n" + plain);
-    EXPECT_FALSE(folder.exists("carta.tmp"));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"C", "C.args", "C.password", "C.plain", "C.seals", "carta.dir"}));
 }
 
 // The password is asked twice; entries that differ are asked for again under a notice,
@@ -220,8 +217,8 @@ TEST_F(NewDocument, PasswordIsConfirmedScreenByScreen) {
     EXPECT_EQ(row_trimmed(last, 7), "");
     EXPECT_TRUE(cells_coloured(last, 7, 1, 80, 15, 1));
     EXPECT_EQ(row_trimmed(last, 8), final_message);
-    EXPECT_EQ(folder.read("par.seals"), "sealed\n");
-    EXPECT_EQ(folder.read("par.password").substr(0, 5), "certa");
+    EXPECT_EQ(folder.read("C.seals"), "sealed\n");
+    EXPECT_EQ(folder.read("C.password"), "certa");
     EXPECT_EQ(device.bells().size(), 1u);
     for (const Screen& screen : device.shown)
         for (const char* typed : {"primeira", "segunda", "certa"}) EXPECT_FALSE(anywhere(screen, typed)) << typed;
@@ -235,8 +232,8 @@ TEST_F(NewDocument, ConfirmationMustMatchExactly) {
     device.type("\r\r");             // two empty entries are equal
     EXPECT_EQ(run(), -1);
     EXPECT_EQ(device.bells().size(), 2u);
-    EXPECT_EQ(folder.read("exato.seals"), "sealed\n");
-    EXPECT_EQ(folder.read("exato.password").find_first_not_of("\n"), std::string::npos);
+    EXPECT_EQ(folder.read("C.seals"), "sealed\n");
+    EXPECT_EQ(folder.read("C.password"), "");
 }
 
 // Keys typed before the password prompt shows (after the end mark, say) are not the password.
@@ -246,8 +243,8 @@ TEST_F(NewDocument, KeysTypedBeforeThePasswordPromptAreDropped) {
     device.type_ahead("xyz\r");
     device.type("pw\rpw\r");
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(folder.read("antes.password"), "pw");
-    EXPECT_EQ(folder.read("antes.plain"), quoted("linha"));
+    EXPECT_EQ(folder.read("C.password"), "pw");
+    EXPECT_EQ(folder.read("C.plain"), quoted("linha"));
     EXPECT_TRUE(device.bells().empty());
 }
 
@@ -265,9 +262,9 @@ TEST_F(NewDocument, RestOfAPasteThatReachesTheLimitIsDropped) {
 
     std::string plain;
     for (int i = 1; i <= 479; ++i) plain += quoted("n" + std::to_string(i));
-    EXPECT_EQ(folder.read("colado.plain"), plain);
-    EXPECT_EQ(folder.read("colado.password"), "pw");
-    EXPECT_EQ(folder.read("colado.seals"), "sealed\n");
+    EXPECT_EQ(folder.read("C.plain"), plain);
+    EXPECT_EQ(folder.read("C.password"), "pw");
+    EXPECT_EQ(folder.read("C.seals"), "sealed\n");
     EXPECT_EQ(device.bells().size(), 1u);  // the limit's, no differing pair
     EXPECT_EQ(row_trimmed(console.screen(), 8), final_message);
     EXPECT_TRUE(device.script_empty());
@@ -281,7 +278,7 @@ TEST_F(NewDocument, PasteAfterThePromptIsThePassword) {
     device.type("\r");
     device.paste("longa, com \"aspas\"\r");
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(folder.read("gerente.password").substr(0, 18), "longa, com \"aspas\"");
+    EXPECT_EQ(folder.read("C.password"), "longa, com \"aspas\"");
     EXPECT_TRUE(device.bells().empty());
 }
 
@@ -292,7 +289,7 @@ TEST_F(NewDocument, ConfirmationDropsTheRestOfThePasteOfThePassword) {
     device.paste("um\rdois\r");
     device.type("um\r");
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(folder.read("duplo.password"), "um");
+    EXPECT_EQ(folder.read("C.password"), "um");
     EXPECT_TRUE(device.bells().empty());
 }
 
@@ -341,9 +338,9 @@ TEST_F(NewDocument, OrdinaryLinesAndNearMissesOfTheEndMark) {
     EXPECT_EQ(run(), -1);
     std::string plain;
     for (const std::string& line : lines) plain += quoted(line);
-    EXPECT_EQ(folder.read("marcas.plain"), plain);
+    EXPECT_EQ(folder.read("C.plain"), plain);
     // An empty password still reaches C, as an empty input.
-    EXPECT_EQ(folder.read("marcas.password").find_first_not_of("\n"), std::string::npos);
+    EXPECT_EQ(folder.read("C.password"), "");
 }
 
 class EndMark : public NewDocument, public ::testing::WithParamInterface<const char*> {};
@@ -351,7 +348,7 @@ class EndMark : public NewDocument, public ::testing::WithParamInterface<const c
 TEST_P(EndMark, AsTheFirstLineGivesAnEmptySealedDocument) {
     type_document("vazio", {GetParam()}, "pw");
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(folder.read("vazio.plain"), "");
+    EXPECT_EQ(folder.read("C.plain"), "");
     EXPECT_EQ(folder.read("vazio.dir"), "SEALED\n");
     EXPECT_TRUE(device.bells().empty());
 }
@@ -380,8 +377,8 @@ TEST_F(NewDocument, LimitOf479LinesForEveryDocumentOfTheRun) {
     device.type("pw\rpw\r");
     EXPECT_EQ(run(), -1);
 
-    EXPECT_EQ(folder.read("um.plain"), quoted_lines(479));
-    EXPECT_EQ(folder.read("dois.plain"), quoted_lines(479));
+    EXPECT_EQ(folder.read("um.dir"), "SEALED\n" + quoted_lines(479));
+    EXPECT_EQ(folder.read("dois.dir"), "SEALED\n" + quoted_lines(479));
     ASSERT_EQ(device.bells().size(), 2u);
     ASSERT_EQ(device.shown_with_bell.size(), 2u);
     for (const Screen& screen : device.shown_with_bell) {
@@ -398,7 +395,7 @@ TEST_F(NewDocument, EndMarkAsLine479GivesADocumentOf478Lines) {
     lines.push_back("*PH*");
     type_document("quase", lines, "pw");
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(folder.read("quase.plain"), quoted_lines(478));
+    EXPECT_EQ(folder.read("C.plain"), quoted_lines(478));
     EXPECT_TRUE(device.bells().empty());
 }
 
@@ -410,10 +407,10 @@ TEST_F(NewDocument, LimitDoesNotDependOnThePageCountLeftByAViewer) {
     for (const std::string& line : numbered_lines(479)) device.type(line + "\r");
     device.type("pw\rpw\r");
     EXPECT_THROW(new_document(console, state), ScriptEnded);
-    EXPECT_EQ(folder.read("lido.plain"), quoted_lines(479));
+    EXPECT_EQ(folder.read("C.plain"), quoted_lines(479));
     EXPECT_EQ(state.page_count, 24);
     EXPECT_EQ(state.line_count, 0);
-    EXPECT_EQ(state.typed_lines.get(479), "l479");
+    EXPECT_EQ(state.typed_lines.get(479), "");  // the typed lines are wiped once sealed
 }
 
 struct TypedAhead {
@@ -430,7 +427,7 @@ TEST_P(KeysTypedAhead, BlanksAndTheFirstOtherKeyAreDropped) {
     device.type_ahead(GetParam().ahead);
     device.type(std::string(GetParam().then) + "\r*PH*\rpw\rpw\r");
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(folder.read("cedo.plain"), quoted(GetParam().first_line));
+    EXPECT_EQ(folder.read("C.plain"), quoted(GetParam().first_line));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeysTypedAhead,
@@ -445,7 +442,7 @@ TEST_F(NewDocument, KeysThatEndTheTwoPausesEarly) {
     device.press_in_pause("y");  // ends the three seconds; the start of line 1
     device.type("es\r*PH*\rpw\rpw\r");
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(folder.read("pressa.plain"), quoted("yes"));
+    EXPECT_EQ(folder.read("C.plain"), quoted("yes"));
     // Both pauses ended at once: no virtual time passed.
     EXPECT_EQ(device.now(), Millis(0));
 }
@@ -508,15 +505,13 @@ TEST_F(NewDocument, FolderOfTheDocumentNameEndsTheRun) {
     EXPECT_NE(device.plain().find("Path/File access error"), std::string::npos) << device.plain();
 }
 
-TEST_F(NewDocument, LeftoverTemporaryFileEndsTheRunAtTheSeal) {
+// A temporary that an earlier version left is no part of a seal now: it stays as it is.
+TEST_F(NewDocument, LeftoverTemporaryOfAnEarlierVersionIsLeftAlone) {
     folder.write("resto.tmp", "left from before");
-    device.set_interactive(false);
     type_document("resto", {"linha", "*PH*"}, "pw");
-    EXPECT_EQ(run(), 1);
-    EXPECT_NE(device.plain().find("File already exists"), std::string::npos) << device.plain();
+    EXPECT_EQ(run(), -1);
     EXPECT_EQ(folder.read("resto.tmp"), "left from before");
-    EXPECT_EQ(folder.read("resto.dir"), quoted("linha"));
-    EXPECT_FALSE(folder.exists("resto.plain"));
+    EXPECT_EQ(folder.read("resto.dir"), "SEALED\n" + quoted("linha"));
 }
 
 // With the C beside the program: the file on disk deciphers with D to the typed lines.

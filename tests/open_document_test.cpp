@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include "support/expect_error.h"
 #include "support/reading_fixture.h"
 #include "support/screen_probe.h"
+#include "support/fake_cipher.h"
+#include "support/real_cipher.h"
 #include "support/sealed_check.h"
 
 namespace kelu {
@@ -21,28 +24,29 @@ using test::row_text;
 using test::row_trimmed;
 using test::write_bytes;
 
-// The real cipher commands, called by hand with the password as their first argument.
-void run_cipher(const char* command, const std::string& password, const std::string& from, const std::string& to) {
-    std::string line = std::string(KELU_BUILD_LIBEXEC_DIR) + "/" + command + " '" + password + "' " + from + " " + to +
-                       " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(line.c_str()), 0) << line;
+std::string opened_by_d(const std::string& name, const std::string& password) {
+    test::CipherRun run = test::run_cipher("D", password, read_bytes(name + ".dir"));
+    return run.status == 0 ? run.output : "D failed";
 }
 
-void seal_by_hand(const std::string& name, const std::string& plain, const std::string& password) {
-    write_bytes(name + ".tmp", plain);
-    run_cipher("C", password, name + ".tmp", name + ".dir");
-    std::filesystem::remove(name + ".tmp");
-}
-
-std::string unseal_by_hand(const std::string& name, const std::string& password) {
-    return test::deciphered(name + ".dir", password, ".").value_or("D failed");
+// What stays the same of a file that nobody may touch: its bytes, its inode, its time.
+struct FileState {
+    std::string bytes;
+    ino_t inode = 0;
+    std::int64_t modified = 0;
+    bool operator==(const FileState&) const = default;
+};
+FileState file_state(const std::string& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return {read_bytes(path), info.st_ino, static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 // The files of the current folder but the test's printer and the documents' lock file.
 std::set<std::string> folder_listing() {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("."))
-        if (entry.path().filename() != "printer.out" && entry.path().filename() != ".kelu.lock")
+        if (entry.path().filename() != "printer.out")
             names.insert(entry.path().filename().string());
     return names;
 }
@@ -62,7 +66,8 @@ protected:
 };
 
 TEST_F(OpenDocument, RightPasswordShowsTheFirstPage) {
-    seal_by_hand("doc", plain, "right one");
+    test::write_sealed("doc.dir", plain, "right one");
+    const FileState before = file_state("doc.dir");
     type_open("doc", "right one");
     run();  // ends at the choice
     const Screen& screen = console.screen();
@@ -72,10 +77,12 @@ TEST_F(OpenDocument, RightPasswordShowsTheFirstPage) {
     EXPECT_EQ(row(5), "");
     EXPECT_EQ(row(6), "   third");
     EXPECT_EQ(state.read_count, 3);
-    EXPECT_EQ(read_bytes("doc.dir"), plain);  // deciphered while it is shown
+    // Deciphered into memory only: the file is as it was, and nothing else lies there.
+    EXPECT_EQ(file_state("doc.dir"), before);
+    EXPECT_EQ(folder_listing(), (std::set<std::string>{"doc.dir"}));
 }
 
-// Every way back seals the document again under the same password.
+// No way back changes the file: it lies sealed as it was, and nothing is sealed again.
 struct WayBack {
     const char* keys;
     bool prints;
@@ -83,8 +90,10 @@ struct WayBack {
 
 class OpenDocumentWayBack : public OpenDocument, public ::testing::WithParamInterface<WayBack> {};
 
-TEST_P(OpenDocumentWayBack, SealsTheDocumentAgain) {
-    seal_by_hand("doc", plain, "right one");
+TEST_P(OpenDocumentWayBack, LeavesTheFileAsItWas) {
+    test::write_sealed("doc.dir", plain, "right one");
+    test::write_recording_command("C");
+    const FileState before = file_state("doc.dir");
     type_open("doc", "right one");
     device.type(GetParam().keys);
     run();  // ends on the next main screen
@@ -92,10 +101,11 @@ TEST_P(OpenDocumentWayBack, SealsTheDocumentAgain) {
     EXPECT_EQ(row_text(screen, 2, 35, 46), " Sem Título ");
     int background = GetParam().prints ? 2 : 0;  // the colours of the main screen's clear
     for (int r : {24, 25}) EXPECT_EQ(screen.cell(r, 1).bg, background) << r;
-    EXPECT_NE(read_bytes("doc.dir"), plain);
-    EXPECT_EQ(unseal_by_hand("doc", "right one"), plain);
-    EXPECT_EQ(folder_listing(), (std::set<std::string>{"doc.dir"}));
+    EXPECT_EQ(file_state("doc.dir"), before);
+    EXPECT_TRUE(test::logged_calls("C").empty());
+    EXPECT_EQ(folder_listing(), (std::set<std::string>{"C", "doc.dir"}));
     EXPECT_EQ(state.line_count, 0);
+    EXPECT_EQ(state.document_lines.get(1), "");  // the lines shown are wiped on the way back
     if (GetParam().prints) {
         EXPECT_EQ(printed(), "first, line\r\n\r\n   third\r\n");
     }
@@ -116,20 +126,23 @@ TEST_F(OpenDocument, DocumentWrittenInTheSameRun) {
     device.type("R");
     run();
     EXPECT_EQ(state.read_count, 1);
-    EXPECT_EQ(state.document_lines.get(1), "one, two");
-    EXPECT_EQ(unseal_by_hand("doc", "pw"), quoted_lines({"one, two"}));
+    EXPECT_EQ(state.document_lines.get(1), "");  // wiped on the way back
+    EXPECT_EQ(opened_by_d("doc", "pw"), quoted_lines({"one, two"}));
     EXPECT_EQ(folder_listing(), (std::set<std::string>{"doc.dir"}));
 }
 
 TEST_F(OpenDocument, WrongPasswordShowsOnlyTheNoticeAndLeavesTheFile) {
-    seal_by_hand("doc", plain, "right one");
-    const std::string sealed = read_bytes("doc.dir");
+    test::write_sealed("doc.dir", plain, "right one");
+    const FileState before = file_state("doc.dir");
     type_open("doc", "wrong");
+    device.look([&] {
+        EXPECT_EQ(state.read_count, 1);
+        EXPECT_EQ(row(4), cp437("Senha errada ou documento danificado: o documento continua cifrado."));
+    });
     device.type("R");
-    run();
-    EXPECT_EQ(state.read_count, 1);
-    EXPECT_NE(state.document_lines.get(1).find(cp437("Senha errada")), std::string::npos);
-    EXPECT_EQ(read_bytes("doc.dir"), sealed);
+    run();  // back at the main screen
+    EXPECT_EQ(row(5), "");
+    EXPECT_EQ(file_state("doc.dir"), before);
     EXPECT_EQ(folder_listing(), (std::set<std::string>{"doc.dir"}));
 }
 
@@ -142,8 +155,9 @@ TEST_F(OpenDocument, NameWithoutADocumentFailsAfterThePassword) {
     EXPECT_EQ(read_bytes("other.dir"), "untouched");
 }
 
-// Each name the open command cannot use ends the run at the rename, after the
-// password, and leaves every file of the folder as it was.
+// Each name the open command cannot use ends the run after the password, and leaves
+// every file of the folder as it was; so does a name.tmp that an earlier version left
+// beside a document, which the document does not account for.
 TEST_F(OpenDocument, NamesThatCannotBeOpenedEndTheRunAndChangeNothing) {
     struct Case {
         const char* name;
@@ -173,6 +187,98 @@ TEST_F(OpenDocument, NamesThatCannotBeOpenedEndTheRunAndChangeNothing) {
         EXPECT_EQ(read_bytes("left.tmp"), "leftover");
         EXPECT_EQ(read_bytes("sub/doc.dir"), "in sub");
     }
+}
+
+// A document found plain (D's status 4) is shown after the password is asked once more,
+// and sealed under it on the way back: a new file takes its name only then.
+TEST_F(OpenDocument, DocumentFoundPlainIsConfirmedThenSealedOnTheReturn) {
+    test::write_recording_command("D", 4);
+    test::write_recording_command("C");
+    write_bytes("doc.dir", plain);
+    const FileState before = file_state("doc.dir");
+    device.type("a");
+    device.type("doc" + keys::enter);
+    device.type("um" + keys::enter);
+    device.type("dois" + keys::enter);  // differs: asked again
+    device.type("tres" + keys::enter);
+    device.type("tres" + keys::enter);
+    device.look([&] {  // at the choice, after the only page
+        EXPECT_EQ(state.read_count, 3);
+        EXPECT_TRUE(state.found_plain);
+        EXPECT_EQ(file_state("doc.dir"), before);  // nothing sealed yet
+        EXPECT_EQ(test::logged_calls("D"), std::vector<std::string>{"D --password-fd 3 um"});
+        EXPECT_EQ(device.bells().size(), 1u);
+    });
+    device.type("R");
+    run();
+    EXPECT_EQ(test::logged_calls("C"), std::vector<std::string>{"C --password-fd 3 tres"});
+    EXPECT_EQ(read_bytes("doc.dir"), plain);  // the fake C gives back what it got
+    struct stat info {};
+    ASSERT_EQ(stat("doc.dir", &info), 0);
+    EXPECT_NE(info.st_ino, before.inode);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(folder_listing(), (std::set<std::string>{"C", "C.log", "D", "D.log", "doc.dir"}));
+}
+
+TEST_F(OpenDocument, PlainDocumentsConfirmationScreenByScreen) {
+    test::write_recording_command("D", 4);
+    write_bytes("doc.dir", plain);
+    device.type("a");
+    device.type("doc" + keys::enter);
+    device.type("um" + keys::enter);
+    device.look([&] {  // at the confirmation
+        const Screen& asked = console.screen();
+        EXPECT_EQ(row(6), "Digite a senha:");
+        EXPECT_EQ(row(7), "Documento nao cifrado: será cifrado com esta senha.");
+        EXPECT_EQ(row(8), "Confirme a senha:");
+        EXPECT_EQ(test::colours_at(asked, 7, 1), "15 on 1");
+        EXPECT_EQ(asked.row(), 8);
+        EXPECT_EQ(asked.column(), 19);
+    });
+    device.type("dois" + keys::enter);
+    device.look([&] {  // asked again
+        const Screen& again = console.screen();
+        EXPECT_EQ(device.bells().size(), 1u);
+        EXPECT_EQ(row(6), "Digite a senha:");
+        EXPECT_EQ(row(7), "Documento nao cifrado: será cifrado com esta senha.");
+        EXPECT_EQ(row(8), "");
+        EXPECT_EQ(row(9), "As senhas diferem; digite de novo.");
+        EXPECT_EQ(again.row(), 6);
+        EXPECT_EQ(again.column(), 17);
+    });
+    device.type("um" + keys::enter);
+    device.look([&] {
+        EXPECT_EQ(row(8), "Confirme a senha:");
+        EXPECT_EQ(console.screen().row(), 8);
+    });
+    device.type("um" + keys::enter);
+    run();  // at the choice after the first page
+    EXPECT_EQ(row_text(console.screen(), 2, 1, 12), "Página =  1 ");
+    EXPECT_EQ(row(4), "first, line");
+}
+
+// The password is only what is typed once its prompt shows: a password typed ahead with
+// the name is dropped, as the new document's prompts drop it.
+TEST_F(OpenDocument, KeysTypedAheadOfThePasswordPromptAreDropped) {
+    test::write_recording_command("D");
+    write_bytes("doc.dir", plain);
+    device.type("a");
+    device.type("doc" + keys::enter);
+    device.type_ahead("lixo" + keys::enter);
+    device.type("certa" + keys::enter);
+    run();
+    EXPECT_EQ(test::logged_calls("D"), std::vector<std::string>{"D --password-fd 3 certa"});
+}
+
+// D that fails ends the run; the file stays as it was.
+TEST_F(OpenDocument, FailingDecipheringEndsTheRunAndChangesNothing) {
+    write_bytes("doc.dir", plain);
+    const FileState before = file_state("doc.dir");
+    test::write_fake_cipher("D", "cat; exit 1");
+    type_open("doc", "pw");
+    EXPECT_KELU_ERROR(main_screen(console, state), ErrorCode::device_io_error);
+    EXPECT_EQ(file_state("doc.dir"), before);
+    EXPECT_EQ(folder_listing(), (std::set<std::string>{"D", "doc.dir"}));
 }
 
 TEST_F(OpenDocument, PasswordIsNotShown) {

@@ -25,16 +25,29 @@ const char* const box[] = {
 const std::string choice_line = " I - > Imprimir o documento        R - Retornar ao KELU.";
 const std::string final_prompt = "OK - Pressione uma tecla para retornar ao KELU.?";
 
+enum class Opened { help, sealed, plain };
+
 class PrintOrReturn : public test::ReadingTest {
 protected:
     PrintOrReturn() { test::write_recording_command("C"); }
 
-    // Views doc.dir (lines typed for the page prompts come first), then chooses.
-    void view_and_choose(const std::string& bytes, bool reseal) {
-        open_as_file_2("doc", bytes);
+    // Views doc.dir (lines typed for the page prompts come first), then chooses. A
+    // document is unsealed first, by a D that finds it sealed or plain; the help is read
+    // from the disk.
+    void view_and_choose(const std::string& bytes, Opened opened) {
         state.password = Text("s3 cret");
+        if (opened == Opened::help) {
+            open_as_file_2("doc", bytes);
+        } else {
+            test::write_recording_command("D", opened == Opened::plain ? 4 : 0);
+            test::write_bytes("doc.dir", bytes);
+            state.open_name = "doc";
+            state.found_plain = console.unseal_document("doc", state.password) == DocumentFound::plain;
+            console.open_for_reading("doc.dir", 2);
+            console.set_colors(15, 1);
+        }
         view_pages(console, state, state.document_lines);
-        print_or_return(console, state, state.document_lines, reseal);
+        print_or_return(console, state, state.document_lines, opened != Opened::help);
     }
     std::string row(int r) { return row_trimmed(console.screen(), r); }
     // File 2 is free again: it can be opened once more.
@@ -47,15 +60,15 @@ protected:
         EXPECT_EQ(console.screen().background(), bg);
     }
     void expect_sealed_once() {
-        EXPECT_EQ(logged_calls("C"), std::vector<std::string>{"C - doc.tmp doc.dir s3 cret"});
-        EXPECT_FALSE(file_exists("doc.tmp"));
+        EXPECT_EQ(logged_calls("C"), std::vector<std::string>{"C --password-fd 3 s3 cret"});
+        EXPECT_EQ(state.document_lines.get(1), "");  // wiped on the way back
     }
 
     const std::string three = quoted_lines({"one, two", "", "  three"});
 };
 
 TEST_F(PrintOrReturn, ChoiceLineStandsOverTheLastPage) {
-    EXPECT_THROW(view_and_choose(three, true), ScriptEnded);
+    EXPECT_THROW(view_and_choose(three, Opened::plain), ScriptEnded);
     const Screen& screen = console.screen();
     EXPECT_EQ(row_text(screen, 20, 12, 67), choice_line);
     EXPECT_TRUE(test::cells_coloured(screen, 20, 12, 67, 15, 1));
@@ -65,12 +78,26 @@ TEST_F(PrintOrReturn, ChoiceLineStandsOverTheLastPage) {
     EXPECT_TRUE(logged_calls("C").empty());
 }
 
-TEST_F(PrintOrReturn, ReturnClosesAndSealsAgain) {
+// A document opened sealed lies on disk as it was: the return runs no cipher command.
+TEST_F(PrintOrReturn, ReturnOfASealedDocumentSealsNothing) {
+    for (const char* path : {"R", "IB", "IA\r"}) {
+        SCOPED_TRACE(path);
+        device.type(path);
+        view_and_choose(three, Opened::sealed);
+        expect_file_2_closed();
+        EXPECT_TRUE(logged_calls("C").empty());
+        EXPECT_EQ(read_bytes("doc.dir"), three);
+        EXPECT_EQ(state.document_lines.get(1), "");  // wiped on the way back
+        EXPECT_EQ(state.line_count, 0);
+    }
+}
+
+TEST_F(PrintOrReturn, ReturnClosesAndSealsADocumentFoundPlain) {
     for (const char* key : {"R", "r"}) {
         SCOPED_TRACE(key);
         test::write_bytes("C.log", "");
         device.type(key);
-        view_and_choose(three, true);
+        view_and_choose(three, Opened::plain);
         expect_file_2_closed();
         expect_sealed_once();
         expect_colours(15, 0);
@@ -86,7 +113,7 @@ TEST_F(PrintOrReturn, CancelAtTheBoxReturnsTheSameWay) {
         test::write_bytes("C.log", "");
         device.type("i");
         device.type(key);
-        view_and_choose(three, true);
+        view_and_choose(three, Opened::plain);
         expect_file_2_closed();
         expect_sealed_once();
         expect_colours(15, 0);
@@ -97,7 +124,7 @@ TEST_F(PrintOrReturn, CancelAtTheBoxReturnsTheSameWay) {
 
 TEST_F(PrintOrReturn, ConfirmationBoxIsRedOnGreen) {
     device.type("I");
-    EXPECT_THROW(view_and_choose(three, true), ScriptEnded);
+    EXPECT_THROW(view_and_choose(three, Opened::plain), ScriptEnded);
     const Screen& screen = console.screen();
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(row_text(screen, 10 + i, 20, 70), box[i]) << i;
@@ -112,7 +139,7 @@ TEST_F(PrintOrReturn, ConfirmationBoxIsRedOnGreen) {
 TEST_F(PrintOrReturn, PrintingSendsTheLinesReadThenSealsAndAsks) {
     device.type("I");
     device.type("a");
-    EXPECT_THROW(view_and_choose(three, true), ScriptEnded);  // at the final prompt
+    EXPECT_THROW(view_and_choose(three, Opened::plain), ScriptEnded);  // at the final prompt
     EXPECT_EQ(printed(), "one, two\r\n\r\n  three\r\n");
     EXPECT_EQ(row(17), final_prompt);
     EXPECT_TRUE(test::cells_coloured(console.screen(), 17, 1, 48, 4, 2));
@@ -124,7 +151,7 @@ TEST_F(PrintOrReturn, PrintingEndsOnEnterInTheBoxColours) {
     device.type("I");
     device.type("A");
     device.type(keys::enter);
-    view_and_choose(three, true);
+    view_and_choose(three, Opened::plain);
     EXPECT_EQ(state.line_count, 0);
     expect_colours(4, 2);
     expect_sealed_once();
@@ -134,7 +161,7 @@ TEST_F(PrintOrReturn, PrintsOnlyWhatTheViewRead) {
     for (int page = 2; page <= 29; ++page) device.type(keys::enter);
     device.type("IA");
     device.type(keys::enter);
-    view_and_choose(test::numbered_lines(479), false);
+    view_and_choose(test::numbered_lines(479), Opened::help);
     std::string expected;
     for (int k = 1; k <= 476; ++k) expected += "line " + std::to_string(k) + "\r\n";
     EXPECT_EQ(printed(), expected);
@@ -142,7 +169,7 @@ TEST_F(PrintOrReturn, PrintsOnlyWhatTheViewRead) {
 
 TEST_F(PrintOrReturn, EmptyDocumentPrintsNothingButStillAsks) {
     device.type("IA");
-    EXPECT_THROW(view_and_choose("", false), ScriptEnded);
+    EXPECT_THROW(view_and_choose("", Opened::help), ScriptEnded);
     EXPECT_EQ(row(17), final_prompt);
     EXPECT_EQ(read_bytes(folder.path() + "/printer.out"), "");
 }
@@ -151,20 +178,20 @@ TEST_F(PrintOrReturn, OtherKeysAreIgnoredWithoutASound) {
     for (const Text& key : {Text("x"), Text("A"), Text("b"), Text(" "), keys::enter, keys::f(1), keys::esc}) device.type(key);
     device.type("i");
     for (const Text& key : {Text("r"), Text("R"), Text("I"), Text("x"), keys::enter, keys::down}) device.type(key);
-    EXPECT_THROW(view_and_choose(three, true), ScriptEnded);  // still at the box
+    EXPECT_THROW(view_and_choose(three, Opened::plain), ScriptEnded);  // still at the box
     EXPECT_TRUE(device.bells().empty());
     EXPECT_EQ(row_text(console.screen(), 13, 20, 70), box[3]);
     EXPECT_TRUE(logged_calls("C").empty());
     EXPECT_FALSE(file_exists(folder.path() + "/printer.out"));
 }
 
-TEST_F(PrintOrReturn, WithoutResealNoCipherCommandRuns) {
+TEST_F(PrintOrReturn, TheHelpRunsNoCipherCommand) {
     const char* paths[][3] = {{"R", "", ""}, {"I", "B", ""}, {"I", "A", "\r"}};
     for (const auto& path : paths) {
         SCOPED_TRACE(std::string(path[0]) + path[1]);
         for (const char* key : path)
             if (*key) device.type(key);
-        view_and_choose(three, false);
+        view_and_choose(three, Opened::help);
         expect_file_2_closed();
         EXPECT_EQ(read_bytes("doc.dir"), three);
         EXPECT_FALSE(file_exists("C.log"));

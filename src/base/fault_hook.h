@@ -1,5 +1,5 @@
 // A test aid for crashes at every step. With KELU_FAULT_KILL_AT=N set, the Nth file
-// operation (an open, a write of a buffer, a close, a rename, a delete, a folder sync,
+// operation (an open, a write of a buffer, a close, a rename, a delete, a folder or file sync,
 // a command start, a printed line) kills the process with SIGKILL before it is done. With
 // KELU_FAULT_COUNTER naming a file, every process that has the setting (the program
 // and the cipher commands it starts) counts in that file, one byte an operation, the
@@ -18,6 +18,7 @@ enum class FaultPoint : char {
     rename = 'r',
     remove = 'd',
     sync_folder = 'f',
+    sync_file = 'y',
     command = 's',
     print = 'p',
 };

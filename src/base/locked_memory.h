@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kelu {
 
@@ -39,6 +40,8 @@ struct LockedAllocator {
 
 // Bytes of deciphered or typed text.
 using LockedString = std::basic_string<char, std::char_traits<char>, LockedAllocator<char>>;
+// Lines of such text, the list itself in locked memory too.
+using LockedLines = std::vector<LockedString, LockedAllocator<LockedString>>;
 
 // An object that lives in locked memory as a whole, so that what it holds inline (the
 // short text a string keeps in itself) is locked and wiped too.

@@ -4,7 +4,9 @@
 
 #include "console/disk/files.h"
 #include "console/model/keys.h"
+#include "console/run/command_search.h"
 #include "console/run/printer.h"
+#include "console/sealing/document_seals.h"
 #include "console/system/program_search.h"
 
 namespace kelu {
@@ -29,6 +31,13 @@ Console::Console(Device& device, const Settings& settings)
       printer_(std::make_unique<Printer>(
           Printer::Setup{.setting = settings.printer, .search_path = search_path(settings.path)})) {
     printer_->stop_waiting_when([this] { return device_.break_requested() || device_.hangup_requested(); });
+    RunWaits waits{[this](int watch_fd) {
+                       device_.present(screen_);
+                       collect(device_.wait(std::nullopt, watch_fd));
+                   },
+                   [this] { return device_.break_requested() || device_.hangup_requested(); }};
+    seals_ = std::make_unique<DocumentSeals>(SealingSettings{command_settings(), settings_.runtime_dir, 437},
+                                             std::move(waits));
 }
 
 Console::~Console() = default;
@@ -55,9 +64,9 @@ void Console::move_cursor(std::optional<int> row, std::optional<int> column) {
     screen_.move_cursor(row, column);
 }
 
-void Console::write_text(const Text& text) { screen_.write(text); }
+void Console::write_text(std::string_view text) { screen_.write(text); }
 
-void Console::write_line(const Text& text) {
+void Console::write_line(std::string_view text) {
     screen_.write(text);
     screen_.line_end();
 }
@@ -165,9 +174,11 @@ void Console::end_program() {
 }
 
 void Console::close_everything() {
+    // File 1 gives its last block to its journal first.
     files_->close_all();
+    held_number_ = 0;
     printer_->close();
-    reseal_if_unsealed();
+    seals_->drop_all();
 }
 
 Text Console::join(const Text& first, const Text& second) const { return kelu::join(store_, first, second); }

@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/locked_memory.h"
 #include "base/secret.h"
 #include "base/wiping_allocator.h"
-#include "console/disk/document_locks.h"
 #include "console/disk/errno_errors.h"
-#include "console/disk/sealed_copy.h"
 #include "console/model/device.h"
 #include "console/model/error.h"
 #include "console/model/screen.h"
@@ -22,9 +21,15 @@
 
 namespace kelu {
 
+class DocumentSeals;
 class FileTable;
 class Printer;
 struct CommandSettings;
+
+// The form unseal_document found a document in: sealed (whatever D made of it, its notice
+// for a wrong password included), or plain, to be sealed under the password on its return.
+enum class DocumentFound { sealed, plain };
+
 
 class Console {
 public:
@@ -42,8 +47,8 @@ public:
     void clear_screen();
     void set_colors(int foreground, int background);
     void move_cursor(std::optional<int> row, std::optional<int> column);
-    void write_text(const Text& text);
-    void write_line(const Text& text);
+    void write_text(std::string_view text);
+    void write_line(std::string_view text);
     void write_number(long number);
     void set_text_window(int top, int bottom);
     void reset_text_window();
@@ -74,24 +79,26 @@ public:
     // Files, printer and commands.
     void open_for_writing(const Text& name, int number);
     void open_for_reading(const Text& name, int number);
-    void write_file_line(int number, const Text& text);
-    Text read_file_item(int number);
+    void write_file_line(int number, std::string_view text);
+    LockedString read_file_item(int number);
     bool at_end_of_file(int number);
     void close_file(int number);
     void rename_file(const Text& old_name, const Text& new_name);
     void delete_file(const Text& name);
     // Runs a command text through the interpreter.
     void run_command(const Text& command_text);
-    // Runs a program with arguments; input (if any) is its standard input, and the
-    // extra environment entries ("NAME=value") are set for it alone. Gives the exit status.
-    int run_program(const Text& program, const std::vector<Text>& arguments, const std::string* input = nullptr,
-                    const std::vector<std::string>& extra_environment = {});
-    void print_line(const Text& text);
+    void print_line(std::string_view text);
 
-    // Document files. A run holds a document from its open for writing, or its unseal,
-    // until its seal: another run that reaches it meanwhile is refused.
+    // Document files. A deciphered document never lies on disk: an unsealed one is read
+    // from memory as file 2, and one written as file 1 lies in memory and in its sealed
+    // journal until its seal. A run holds a document it writes from its open for writing
+    // (or, found plain, from its unseal) until its seal: another run that would write it
+    // meanwhile is refused.
     void seal_document(const Text& name, const Secret& password);
-    void unseal_document(const Text& name, const Secret& password);
+    DocumentFound unseal_document(const Text& name, const Secret& password);
+    // The lines of file 1 that its journal kept from a run that ended before the seal,
+    // right after it is opened for writing.
+    LockedLines journaled_lines(int number) const;
 
     // The fatal report (or the break ending), naming the step the logic is at; gives
     // the exit status.
@@ -116,19 +123,8 @@ private:
     // Brings the terminal up to date before the program waits for the user; a print
     // job ends there, so that the paper comes out when the user is asked.
     void before_wait();
-    // Closes files and the printer and seals a deciphered document (every way out).
+    // Closes files and the printer and lets go of the documents in hand (every way out).
     void close_everything();
-    void reseal_if_unsealed();
-    // Takes the lock of the document whose .dir has this name and, when it is taken
-    // now, removes the leftovers beside it.
-    void hold_document(const Text& dir_name, FileAction action);
-    void release_document(const Text& dir_name);
-    // A document left under both names by a kill, one sealed and one plain, is taken up
-    // only when the sealed one deciphers with this password to exactly the plain one:
-    // a plain .tmp goes (false: open as usual), a plain .dir is taken as opened (true,
-    // its sealed form kept). Any other pair ends with "File already exists".
-    bool take_up_leftover_pair(const Text& name, const Secret& password, SealedCopy& sealed_form);
-    bool deciphers_to(const std::string& sealed_path, const std::string& plain_path, const Secret& password);
 
     Device& device_;
     const Settings settings_;
@@ -141,17 +137,9 @@ private:
     std::unique_ptr<FileTable> files_;
     std::unique_ptr<Printer> printer_;
 
-    DocumentLocks locks_;
-
-    // The document opened by D, from its unseal until its reseal: deciphered on disk,
-    // or (when D could not decipher it) D's notice in place of its sealed form.
-    struct Unsealed {
-        Text name;
-        Secret password;
-        SealedCopy sealed_form;
-        bool deciphered = true;
-    };
-    std::unique_ptr<Unsealed> unsealed_;
+    std::unique_ptr<DocumentSeals> seals_;
+    // The number of the file that reads an unsealed document, while it is open.
+    int held_number_ = 0;
 };
 
 }  // namespace kelu

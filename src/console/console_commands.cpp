@@ -27,21 +27,13 @@ private:
     Device& device_;
 };
 
-// How long a command may go on once the run is to end, before it is killed.
-constexpr Millis finish_limit{5000};
-
-enum class AtRunEnd { finish, stop };
-
 // Starts the command and waits for its end: its output goes to the screen as it
-// comes. Keys typed meanwhile go to it; with keys_as_bytes (a command run by text) the
-// terminal gives them raw, Ctrl+C included (otherwise Ctrl+C is this program's break).
-// Gives its exit status.
-int run_on_terminal(Screen& screen, Device& device, const CommandLine& line, const std::string* input,
-                    const std::vector<std::string>& extra_environment, bool keys_as_bytes, AtRunEnd at_run_end) {
+// comes. Keys typed meanwhile go to it, raw, Ctrl+C included. Once the run is to end it
+// gets a little while to finish.
+void run_on_terminal(Screen& screen, Device& device, const CommandLine& line) {
     EmulatedScreen emulator(screen);
-    PtyProcess process(line.path, line.argv, input, extra_environment);
-    std::optional<CommandMode> mode;
-    if (keys_as_bytes) mode.emplace(device);
+    PtyProcess process(line.path, line.argv, nullptr);
+    CommandMode mode(device);
     std::optional<Millis> stop_at;
     for (;;) {
         std::string output;
@@ -59,10 +51,10 @@ int run_on_terminal(Screen& screen, Device& device, const CommandLine& line, con
             if (!stop_at) {
                 stop_at = device.now() + finish_limit;
                 // A command reading the terminal would wait for keys that cannot come.
-                if (device.hangup_requested() && !input) process.hang_up();
+                if (device.hangup_requested()) process.hang_up();
             }
             Millis left = *stop_at - device.now();
-            if (at_run_end == AtRunEnd::stop || left <= Millis(0)) process.stop();
+            if (left <= Millis(0)) process.stop();
             else process.wait(left);
             continue;
         }
@@ -71,7 +63,6 @@ int run_on_terminal(Screen& screen, Device& device, const CommandLine& line, con
         process.send(emulator.take_replies());
     }
     emulator.finish();
-    return process.status();
 }
 
 }  // namespace
@@ -82,21 +73,7 @@ CommandSettings Console::command_settings() const {
 
 void Console::run_command(const Text& command_text) {
     if (command_text.size() > longest_command) fail(ErrorCode::illegal_function_call);
-    run_on_terminal(screen_, device_, interpreter_command(command_text, command_settings()), nullptr, {}, true,
-                    AtRunEnd::finish);
-}
-
-int Console::run_program(const Text& program, const std::vector<Text>& arguments, const std::string* input,
-                         const std::vector<std::string>& extra_environment) {
-    std::size_t length = program.size();
-    for (const Text& argument : arguments) length += 1 + argument.size();
-    if (length > longest_command) fail(ErrorCode::illegal_function_call);
-    std::optional<CommandLine> line = program_command(program, arguments, command_settings());
-    if (!line) fail(ErrorCode::illegal_function_call);
-    // The deciphering command is stopped at once, since the put-back then restores the
-    // document as it was; the sealing one may finish its seal.
-    AtRunEnd at_run_end = program == cp437("D") ? AtRunEnd::stop : AtRunEnd::finish;
-    return run_on_terminal(screen_, device_, *line, input, extra_environment, false, at_run_end);
+    run_on_terminal(screen_, device_, interpreter_command(command_text, command_settings()));
 }
 
 }  // namespace kelu

@@ -4,26 +4,42 @@
 #include "console/disk/files.h"
 #include "console/model/error.h"
 #include "console/run/printer.h"
+#include "console/sealing/document_seals.h"
 
 namespace kelu {
 
-// A document being written is held by this run from here until its seal.
+// Nothing is made on disk: a document being written is held by this run, in memory and
+// its journal, until its seal.
 void Console::open_for_writing(const Text& name, int number) {
-    hold_document(name, FileAction::open_for_writing);
-    files_->open_for_writing(name, number);
+    ResolvedName resolved = files_->check_opening(name, number, true);
+    BlockSink& sink = seals_->begin_writing(resolved);
+    files_->open_for_writing(number, resolved, sink);
 }
-// A file that another run holds (a document it writes or shows) is not read meanwhile.
+// The document unsealed last is read from memory; any other file from the disk.
 void Console::open_for_reading(const Text& name, int number) {
-    if (locks_.held_elsewhere(parent_folder(files_->disk_path(name)), files_->full_name(name)))
-        fail(ErrorCode::permission_denied);
+    ResolvedName resolved = files_->check_opening(name, number, false);
+    if (const LockedString* held = seals_->opened_text(resolved.full)) {
+        files_->open_held(number, resolved, *held);
+        held_number_ = number;
+        return;
+    }
     files_->open_for_reading(name, number);
 }
-void Console::write_file_line(int number, const Text& text) { files_->write_line(number, text); }
-Text Console::read_file_item(int number) { return files_->read_item(number); }
+void Console::write_file_line(int number, std::string_view text) { files_->write_line(number, text); }
+LockedString Console::read_file_item(int number) { return files_->read_item(number); }
 bool Console::at_end_of_file(int number) { return files_->at_end(number); }
-void Console::close_file(int number) { files_->close(number); }
+void Console::close_file(int number) {
+    files_->close(number);
+    if (number != held_number_) return;
+    held_number_ = 0;
+    seals_->close_opened();
+}
 void Console::rename_file(const Text& old_name, const Text& new_name) { files_->rename(old_name, new_name); }
 void Console::delete_file(const Text& name) { files_->remove(name); }
-void Console::print_line(const Text& text) { printer_->print_line(text); }
+void Console::print_line(std::string_view text) {
+    Text line(text);
+    printer_->print_line(line);
+    wipe_text(line);
+}
 
 }  // namespace kelu

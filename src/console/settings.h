@@ -17,6 +17,7 @@ struct Settings {
     std::string kdf_memlimit;          // KELU_KDF_MEMLIMIT: the key cost's memory in bytes
     std::string kdf_lanes;             // KELU_KDF_LANES: the key's lanes
     std::string term;                  // TERM, named when the terminal is refused
+    std::string runtime_dir;           // XDG_RUNTIME_DIR: the user's private runtime folder
 };
 
 // The settings as this process's environment gives them; main alone calls it.

@@ -15,6 +15,8 @@ struct ProgramState {
     Text new_name;
     Text open_name;
     Secret password;
+    // The document opened last was found plain: its return seals it under the password.
+    bool found_plain = false;
     LineStore typed_lines;
     LineStore document_lines;
     LineStore help_lines;

@@ -1,10 +1,12 @@
 // The command behind "A": the name (or DIR for the listing menu), the password, the
-// document deciphered on disk and shown, then printed or not and sealed again.
+// document deciphered into memory and shown, then printed or not. A document found
+// plain is sealed on its return, under the password asked a second time.
 #include "reading/open_document.h"
 
 #include <algorithm>
 #include <array>
 
+#include "frame/password_prompts.h"
 #include "frame/steps.h"
 #include "listing/listing_menu.h"
 #include "reading/print_or_return.h"
@@ -33,9 +35,14 @@ void open_document(Console& console, ProgramState& state) {
     step(4);
     if (is_dir_keyword(state.open_name)) return listing_menu(console, state);
     step(5);
-    state.password = console.read_line(cp437("Digite a senha: "), true);
+    state.password = read_password(console, cp437("Digite a senha: "));
     step(6);
-    console.unseal_document(state.open_name, state.password);
+    state.found_plain = console.unseal_document(state.open_name, state.password) == DocumentFound::plain;
+    if (state.found_plain) {
+        step(0x61);
+        console.write_line(cp437("Documento não cifrado: será cifrado com esta senha."));
+        confirm_password(console, step, {6, 8, 9, 0x66, 0x62, 0x63, 0x64, 0x65, 0x67}, state.password);
+    }
     step(7);
     console.write_line(Text{});
     console.write_line(Text{});

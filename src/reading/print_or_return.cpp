@@ -1,5 +1,6 @@
 // After the last page: "I" asks to confirm printing, "R" returns. On every way back
-// file 2 is closed and, for an opened document, the document is sealed again.
+// file 2 is closed; an opened document's lines are wiped, and one that was found plain
+// is sealed. A document opened sealed lies on disk as it was: nothing is sealed again.
 #include "reading/print_or_return.h"
 
 #include "frame/frame.h"
@@ -21,19 +22,21 @@ constexpr int confirm_box_row = 10;
 constexpr int confirm_box_column = 20;
 
 // The next main screen is cleared in 15 on 0, so the cells its frame leaves turn black.
-void return_path(Console& console, ProgramState& state, bool reseal) {
+void return_path(Console& console, ProgramState& state, LineStore& store, bool document) {
     const Steps step(console, routine_print_or_return);
     console.set_colors(15, 0);
     step(0x61);
     console.close_file(file_number);
     step(0x62);
-    if (reseal) console.seal_document(state.open_name, state.password);
+    if (document && state.found_plain) console.seal_document(state.open_name, state.password);
+    step(0x64);
+    if (document) store.wipe();
     step(0x63);
     state.line_count = 0;
 }
 
 // The next main screen is cleared in the box's 4 on 2, so those cells turn green.
-void print_all(Console& console, ProgramState& state, LineStore& store, bool reseal) {
+void print_all(Console& console, ProgramState& state, LineStore& store, bool document) {
     const Steps step(console, routine_print_or_return);
     for (state.line_count = 1; state.line_count <= state.read_count; ++state.line_count) {
         step(0x71);
@@ -45,7 +48,9 @@ void print_all(Console& console, ProgramState& state, LineStore& store, bool res
     step(0x73);
     console.close_file(file_number);
     step(0x74);
-    if (reseal) console.seal_document(state.open_name, state.password);
+    if (document && state.found_plain) console.seal_document(state.open_name, state.password);
+    step(0x78);
+    if (document) store.wipe();
     step(0x75);
     console.write_line(Text{});
     step(0x76);
@@ -56,7 +61,7 @@ void print_all(Console& console, ProgramState& state, LineStore& store, bool res
 
 }  // namespace
 
-void print_or_return(Console& console, ProgramState& state, LineStore& store, bool reseal) {
+void print_or_return(Console& console, ProgramState& state, LineStore& store, bool document) {
     const Steps step(console, routine_print_or_return);
     step(1);
     draw_frame(console, Frame::choice_frame, state.open_name);
@@ -64,7 +69,7 @@ void print_or_return(Console& console, ProgramState& state, LineStore& store, bo
         step(2);
         Text key = console.poll_key();
         if (key == "I" || key == "i") break;
-        if (key == "R" || key == "r") return return_path(console, state, reseal);
+        if (key == "R" || key == "r") return return_path(console, state, store, document);
         if (key.empty()) console.wait_for_key();
     }
 
@@ -79,10 +84,10 @@ void print_or_return(Console& console, ProgramState& state, LineStore& store, bo
         step(5);
         Text key = console.poll_key();
         if (key == "A" || key == "a") break;
-        if (key == "B" || key == "b") return return_path(console, state, reseal);
+        if (key == "B" || key == "b") return return_path(console, state, store, document);
         if (key.empty()) console.wait_for_key();
     }
-    print_all(console, state, store, reseal);
+    print_all(console, state, store, document);
 }
 
 }  // namespace kelu

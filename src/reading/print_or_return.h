@@ -1,5 +1,6 @@
-// After the last page: print what was read, or return; file 2 is closed either way
-// and an opened document is sealed again.
+// After the last page: print what was read, or return; file 2 is closed either way.
+// document: an opened document (not the help), whose lines are wiped on the way back
+// and which is sealed then if it was found plain.
 #pragma once
 
 #include "console/console.h"
@@ -7,6 +8,6 @@
 
 namespace kelu {
 
-void print_or_return(Console& console, ProgramState& state, LineStore& store, bool reseal);
+void print_or_return(Console& console, ProgramState& state, LineStore& store, bool document);
 
 }  // namespace kelu

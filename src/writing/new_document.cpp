@@ -1,10 +1,12 @@
 // The command behind "N": the user names a new document and types it line by line;
-// each line goes to the file at once. An end mark or the line limit ends the entry,
-// and the file is sealed under a password typed twice without being shown.
+// each line goes to the file at once (it lies in memory and its sealed journal, never on
+// disk in the clear). An end mark or the line limit ends the entry, and the file is
+// sealed under a password typed twice without being shown.
 #include "writing/new_document.h"
 
 #include "base/cp437.h"
 #include "frame/frame.h"
+#include "frame/password_prompts.h"
 #include "frame/steps.h"
 
 namespace kelu {
@@ -12,24 +14,10 @@ namespace kelu {
 namespace {
 
 // The whole line must be one of these: every case form of the two letters.
-bool is_end_mark(const Text& line) { return line == "*PH*" || line == "*ph*" || line == "*Ph*" || line == "*pH*"; }
+bool is_end_mark(std::string_view line) { return line == "*PH*" || line == "*ph*" || line == "*Ph*" || line == "*pH*"; }
 
 // page_count reaches this when line_count reaches 480, so a document holds at most 479 lines.
 constexpr long page_limit = 24;
-
-// The password is only what is typed after its prompt shows: keys typed ahead, and the
-// rest of a paste under way (the lines past the limit), are dropped. Nothing of it shows.
-Text read_password(Console& console, const Text& prompt) {
-    console.write_text(prompt);
-    console.drop_typed_ahead();
-    return console.read_line(Text{}, true);
-}
-
-// Blanks a row of the text window in the current colours.
-void clear_row(Console& console, int row) {
-    console.move_cursor(row, 1);
-    console.write_text(console.blanks(80));
-}
 
 // Preparing, steps 1 to 14: the name, the notices, the file opened as file 1 and the
 // writing frame drawn.
@@ -68,6 +56,15 @@ void prepare(Console& console, ProgramState& state) {
         step(14);
         if (console.poll_key() != " ") break;
     }
+
+    // Lines written out before a run ended come back as if typed again.
+    for (LockedString& line : console.journaled_lines(1)) {
+        step(36);
+        state.line_count += 1;
+        if (state.line_count % 20 == 0) state.page_count += 1;
+        console.write_line(line);
+        state.typed_lines.set(state.line_count, std::move(line));
+    }
 }
 
 // Line entry, steps 15 to 19: each line typed goes to the file, until an end mark or
@@ -88,14 +85,14 @@ void enter_lines(Console& console, ProgramState& state) {
         step(18);
         state.typed_lines.set(state.line_count, console.read_line(Text{}, false));
         step(19);
-        const Text& line = state.typed_lines.get(state.line_count);
+        std::string_view line = state.typed_lines.get(state.line_count);
         if (is_end_mark(line)) return;
         console.write_file_line(1, line);
     }
 }
 
-// Finishing, steps 20 to 35: the file closed, the password typed twice, the seal, and
-// a key to go back to the main screen.
+// Finishing, steps 20 to 35: the file closed, the password typed twice, the seal (and
+// the typed lines wiped), and a key to go back to the main screen.
 void finish(Console& console, ProgramState& state) {
     const Steps step(console, routine_new_document);
     step(20);
@@ -106,28 +103,13 @@ void finish(Console& console, ProgramState& state) {
     console.close_file(1);
 
     // The password is asked twice, until the two entries are equal.
-    for (;;) {
-        step(23);
-        state.password = read_password(console, cp437("Digite a senha: "));
-        step(24);
-        Secret confirmation;
-        confirmation = read_password(console, cp437("Confirme a senha: "));
-        step(25);
-        if (confirmation == state.password) break;
-        step(26);
-        console.beep();
-        console.move_cursor(7, 1);
-        console.write_text(cp437("As senhas diferem; digite de novo."));
-        step(27);
-        clear_row(console, 5);
-        clear_row(console, 6);
-        console.move_cursor(5, 1);
-    }
-    step(28);
-    clear_row(console, 7);
-    console.move_cursor(7, 1);
+    step(23);
+    state.password = read_password(console, cp437("Digite a senha: "));
+    confirm_password(console, step, {5, 6, 7, 23, 24, 25, 26, 27, 28}, state.password);
     step(29);
     console.seal_document(state.new_name, state.password);
+    step(37);
+    state.typed_lines.wipe();
     step(30);
     console.write_line(Text{});
     step(31);

@@ -13,11 +13,9 @@ void write_fake_cipher(const std::string& name, const std::string& body) {
     chmod(name.c_str(), 0700);
 }
 
-void write_recording_command(const std::string& name) {
-    write_fake_cipher(name,
-                      "printf '%s %s %s %s %s\\n' \"$(basename \"$0\")\" \"$1\" \"$(basename \"$2\")\" \"$(basename "
-                      "\"$3\")\" \"$(cat)\" >> " +
-                          name + ".log\n" + copies);
+void write_recording_command(const std::string& name, int status) {
+    write_fake_cipher(name, "printf '%s %s %s\\n' \"$(basename \"$0\")\" \"$*\" \"$(cat <&3)\" >> " + name +
+                                ".log\n" + copies + "\nexit " + std::to_string(status));
 }
 
 std::vector<std::string> logged_calls(const std::string& name) {

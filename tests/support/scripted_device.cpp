@@ -47,6 +47,10 @@ void ScriptedDevice::break_at(Millis when) { events_.push_back({Delivery::at, Ki
 
 void ScriptedDevice::request_hangup() { events_.push_back({Delivery::prompt, Kind::hangup, {}}); }
 
+void ScriptedDevice::look(std::function<void()> at_prompt) {
+    events_.push_back({Delivery::prompt, Kind::look, {}, Millis{0}, std::move(at_prompt)});
+}
+
 void ScriptedDevice::present(Screen& screen) {
     ++presents_;
     for (int i = screen.take_bells(); i > 0; --i) bells_.push_back(now_);
@@ -70,6 +74,8 @@ void ScriptedDevice::deliver(const Event& event, Arrivals& arrivals) {
         break;
     case Kind::hangup:
         hangup_ = true;
+        break;
+    case Kind::look:
         break;
     }
 }
@@ -101,6 +107,11 @@ Arrivals ScriptedDevice::wait(std::optional<Millis> deadline, int watch_fd) {
     deliver_due(arrivals);
     if (arrivals.pressed || (deadline && *deadline <= now_)) return arrivals;
 
+    while (!events_.empty() && events_.front().kind == Kind::look && !deadline) {
+        std::function<void()> look = std::move(events_.front().look);
+        events_.pop_front();
+        look();
+    }
     if (!events_.empty()) {
         const Event& next = events_.front();
         bool typed = next.delivery == Delivery::prompt || next.delivery == Delivery::command;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     void break_at(Millis when);
     // SIGHUP or SIGTERM at the next wait without a deadline.
     void request_hangup();
+    // A look at the program when it next waits at a prompt, after the screen is presented
+    // there: the test checks the screen in the middle of a run.
+    void look(std::function<void()> at_prompt);
 
     void set_interactive(bool interactive) { interactive_ = interactive; }
     bool script_empty() const { return events_.empty(); }
@@ -63,12 +67,13 @@ public:
 
 private:
     enum class Delivery { prompt, any_wait, ahead, at, command };
-    enum class Kind { key, modifier, brk, hangup };
+    enum class Kind { key, modifier, brk, hangup, look };
     struct Event {
         Delivery delivery;
         Kind kind;
         Text key;
         Millis when{0};
+        std::function<void()> look{};
     };
 
     bool due_now(const Event& event) const;

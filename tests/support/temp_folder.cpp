@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "support/journal_keys.h"
 #include <stdexcept>
 
 namespace kelu::test {
@@ -24,6 +26,7 @@ TempFolder::TempFolder(Aside, const std::string& prefix) {
 
 TempFolder::~TempFolder() {
     leave();
+    forget_journal_keys(path_);
     std::error_code ignored;
     // Read-only files and folders of a test must not stop the clean-up.
     for (const auto& entry : fs::recursive_directory_iterator(path_, ignored))
@@ -62,7 +65,7 @@ bool TempFolder::exists(const std::string& name) const { return fs::exists(fs::p
 std::vector<std::string> TempFolder::names() const {
     std::vector<std::string> out;
     for (const auto& entry : fs::directory_iterator(path_))
-        if (entry.path().filename() != ".kelu.lock") out.push_back(entry.path().filename().string());
+        out.push_back(entry.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
 }

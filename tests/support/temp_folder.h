@@ -1,5 +1,5 @@
 // A fresh folder under the temporary directory for one test, removed with all it holds
-// at the end, read-only entries included. By default it is the current directory while
+// at the end, read-only entries included (and the keys of the journals in it). By default it is the current directory while
 // it lives, and the one before is the current directory again after it.
 #pragma once
 
@@ -31,7 +31,7 @@ public:
     void write(const std::string& name, const std::string& bytes, unsigned mode = 0644) const;
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
-    // The names in the folder, sorted; the documents' lock file left out.
+    // The names in the folder, sorted.
     std::vector<std::string> names() const;
 
 private:

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "console/model/error.h"
+#include "console/system/folder.h"
 #include "console/system/folder_lookup.h"
 
 namespace kelu {
@@ -23,6 +25,12 @@ std::optional<std::string> matching_entry(const std::string& folder, const std::
 }
 
 }  // namespace
+
+ResolvedName resolve_typed_name(const Text& name, Wildcards wildcards) {
+    auto resolved = resolve_name(name, current_directory(), wildcards);
+    if (const ErrorCode* code = std::get_if<ErrorCode>(&resolved)) fail(*code);
+    return std::get<ResolvedName>(std::move(resolved));
+}
 
 std::string disk_path(const ResolvedName& name) {
     std::string path = name.start;

@@ -11,6 +11,10 @@
 
 namespace kelu {
 
+// The typed name resolved from the current directory; the run ends with the error the
+// name rules give.
+ResolvedName resolve_typed_name(const Text& name, Wildcards wildcards);
+
 std::string disk_path(const ResolvedName& name);
 
 // The folder a path lies in exists (tells "Path not found" from "File not found").

@@ -41,14 +41,14 @@ ErrorCode file_error(FileAction action, int error_number, bool folder_missing) {
     case FileAction::transfer:
         switch (error_number) {
         case ENOSPC: case EDQUOT: case EFBIG: return ErrorCode::disk_full;
-        case EISDIR: return ErrorCode::path_file_access_error;
-        case EROFS: return ErrorCode::permission_denied;
+        case EISDIR: case EACCES: case EPERM: case EROFS: return ErrorCode::path_file_access_error;
         default: return ErrorCode::device_io_error;
         }
     case FileAction::rename:
         switch (error_number) {
         case ENOENT: return folder_missing ? ErrorCode::path_not_found : ErrorCode::file_not_found;
-        case EEXIST: case ENOTEMPTY: case EACCES: case EPERM: case EROFS: return ErrorCode::file_already_exists;
+        case EEXIST: case ENOTEMPTY: return ErrorCode::file_already_exists;
+        case EACCES: case EPERM: case EROFS: return ErrorCode::path_file_access_error;
         case EXDEV: return ErrorCode::rename_across_disks;
         default: return ErrorCode::illegal_function_call;
         }

@@ -41,31 +41,18 @@ private:
     int fd_;
 };
 
+// In locked memory, since its buffers hold a document's bytes.
 struct OpenFile {
-    int fd = -1;
+    UniqueFd fd;  // reading from the disk
     bool writing = false;
     std::string full_name;
-    // Writing: the buffer (the file is new and empty when opened).
-    std::string buffer;
+    // Writing: the buffer, and where it goes.
+    LockedString buffer;
+    BlockSink* sink = nullptr;
     // Reading.
-    std::unique_ptr<FileSource> source;
+    std::unique_ptr<ByteSource> source;
     std::unique_ptr<ItemReader> reader;
 };
-
-std::optional<std::string> current_directory() {
-    std::vector<char> buffer(4096);
-    for (;;) {
-        if (getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
-        if (errno != ERANGE) return std::nullopt;
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-ResolvedName resolve(const Text& name, Wildcards wildcards) {
-    auto resolved = resolve_name(name, current_directory(), wildcards);
-    if (const ErrorCode* code = std::get_if<ErrorCode>(&resolved)) fail(*code);
-    return std::get<ResolvedName>(std::move(resolved));
-}
 
 // A rename or delete reaches the disk for good only once its folder is synced.
 void sync_folder_or_fail(const std::string& folder) {
@@ -82,7 +69,7 @@ void sync_folder_or_fail(const std::string& folder) {
 struct FileTable::Impl {
     TextStore& store;
     std::string companion_dir;
-    std::array<std::unique_ptr<OpenFile>, highest_number + 1> files{};
+    std::array<LockedPtr<OpenFile>, highest_number + 1> files{};
 
     Impl(TextStore& s, std::string companion) : store(s), companion_dir(std::move(companion)) {}
 
@@ -105,58 +92,48 @@ struct FileTable::Impl {
 
     void transfer(OpenFile& file) {
         fault_point(FaultPoint::write);
-        std::size_t done = 0;
-        while (done < file.buffer.size()) {
-            ssize_t count = write_some(file.fd, std::string_view(file.buffer).substr(done));
-            if (count <= 0) {
-                // What reached the disk is not sent again by a later close.
-                int error_number = count < 0 ? errno : ENOSPC;
-                file.buffer.erase(0, done);
-                fail(file_error(FileAction::transfer, error_number, false));
-            }
-            done += static_cast<std::size_t>(count);
-        }
-        file.buffer.clear();
+        // What went out is not sent again by a later close.
+        LockedString block = std::move(file.buffer);
+        file.buffer = LockedString();
+        file.sink->transfer(block);
     }
 
     void close(int number) {
         if (!in_range(number) || !files[static_cast<std::size_t>(number)]) return;
         OpenFile& file = *files[static_cast<std::size_t>(number)];
         if (file.writing && !file.buffer.empty()) transfer(file);
-        std::unique_ptr<OpenFile> closing = std::move(files[static_cast<std::size_t>(number)]);
         fault_point(FaultPoint::close);
-        // A close cut short by a signal has still freed the descriptor: only EIO is a failure.
-        if (::close(closing->fd) != 0 && errno == EIO) fail(file_error(FileAction::transfer, errno, false));
+        files[static_cast<std::size_t>(number)].reset();
     }
 
-    void install(int number, std::unique_ptr<OpenFile> file) { files[static_cast<std::size_t>(number)] = std::move(file); }
+    void install(int number, LockedPtr<OpenFile> file) { files[static_cast<std::size_t>(number)] = std::move(file); }
 };
 
 FileTable::FileTable(TextStore& store, std::string companion_dir)
     : impl_(std::make_unique<Impl>(store, std::move(companion_dir))) {}
 
-FileTable::~FileTable() { close_all(); }
+// Files still open at the end are let go, their buffers wiped: every way out of a run
+// closes them first, through close_all.
+FileTable::~FileTable() = default;
 
-void FileTable::open_for_writing(const Text& name, int number) {
+ResolvedName FileTable::check_opening(const Text& name, int number, bool writing) {
     impl_->check_number_free(number);
-    ResolvedName resolved = resolve(name, Wildcards::refused);
-    impl_->check_not_open(resolved.full);
-    std::string path = kelu::disk_path(resolved);
-    fault_point(FaultPoint::open);
-    OpenedFile created = create_replacing(path);
-    if (created.not_regular) fail(ErrorCode::path_file_access_error);
-    if (!created) fail_on(FileAction::open_for_writing, created.error, path);
-    auto file = std::make_unique<OpenFile>();
-    file->fd = created.fd.release();
+    ResolvedName resolved = resolve_typed_name(name, Wildcards::refused);
+    if (writing) impl_->check_not_open(resolved.full);
+    return resolved;
+}
+
+void FileTable::open_for_writing(int number, const ResolvedName& name, BlockSink& sink) {
+    auto file = make_locked<OpenFile>();
     file->writing = true;
-    file->full_name = std::move(resolved.full);
+    file->full_name = name.full;
+    file->sink = &sink;
     file->buffer.reserve(buffer_size);
     impl_->install(number, std::move(file));
 }
 
 void FileTable::open_for_reading(const Text& name, int number) {
-    impl_->check_number_free(number);
-    ResolvedName resolved = resolve(name, Wildcards::refused);
+    ResolvedName resolved = check_opening(name, number, false);
     std::string path = kelu::disk_path(resolved);
     fault_point(FaultPoint::open);
     // Only a regular file is read: a FIFO or device could block, a link among the
@@ -170,24 +147,31 @@ void FileTable::open_for_reading(const Text& name, int number) {
     }
     if (opened.not_regular) fail(ErrorCode::path_file_access_error);
     if (!opened) fail_on(FileAction::open_for_reading, opened.error, path);
-    int fd = opened.fd.release();
-    auto file = std::make_unique<OpenFile>();
-    file->fd = fd;
+    auto file = make_locked<OpenFile>();
+    file->fd = std::move(opened.fd);
     file->full_name = std::move(resolved.full);
-    file->source = std::make_unique<FileSource>(fd);
+    file->source = std::make_unique<FileSource>(file->fd.get());
     file->reader = std::make_unique<ItemReader>(*file->source);
     impl_->install(number, std::move(file));
 }
 
-void FileTable::write_line(int number, const Text& text) {
+void FileTable::open_held(int number, const ResolvedName& name, std::string_view bytes) {
+    auto file = make_locked<OpenFile>();
+    file->full_name = name.full;
+    file->source = std::make_unique<HeldSource>(bytes);
+    file->reader = std::make_unique<ItemReader>(*file->source);
+    impl_->install(number, std::move(file));
+}
+
+void FileTable::write_line(int number, std::string_view text) {
     OpenFile& file = impl_->open_file(number);
     if (!file.writing) fail(ErrorCode::bad_file_mode);
-    std::string line;
+    LockedString line;
     line.reserve(text.size() + 4);
     line += '"';
     line += text;
     line += "\"\r\n";
-    // The buffer goes to the disk only when it is full and another byte comes.
+    // The buffer goes out only when it is full and another byte comes.
     std::string_view rest = line;
     while (!rest.empty()) {
         if (file.buffer.size() == buffer_size) impl_->transfer(file);
@@ -197,7 +181,7 @@ void FileTable::write_line(int number, const Text& text) {
     }
 }
 
-Text FileTable::read_item(int number) {
+LockedString FileTable::read_item(int number) {
     OpenFile& file = impl_->open_file(number);
     if (file.writing) fail(ErrorCode::bad_file_mode);
     return file.reader->read_item(impl_->store);
@@ -216,17 +200,20 @@ void FileTable::close_all() noexcept {
         try {
             impl_->close(number);
         } catch (...) {
-            if (auto& file = impl_->files[static_cast<std::size_t>(number)]) {
-                ::close(file->fd);
-                file.reset();
-            }
+            impl_->files[static_cast<std::size_t>(number)].reset();
         }
     }
 }
 
+bool FileTable::is_open(const std::string& full_name) const {
+    for (const auto& file : impl_->files)
+        if (file && file->full_name == full_name) return true;
+    return false;
+}
+
 void FileTable::rename(const Text& old_name, const Text& new_name) {
-    ResolvedName from = resolve(old_name, Wildcards::refused);
-    ResolvedName to = resolve(new_name, Wildcards::refused);
+    ResolvedName from = resolve_typed_name(old_name, Wildcards::refused);
+    ResolvedName to = resolve_typed_name(new_name, Wildcards::refused);
     impl_->check_not_open(from.full);
     impl_->check_not_open(to.full);
     std::string from_path = kelu::disk_path(from);
@@ -250,36 +237,13 @@ void FileTable::rename(const Text& old_name, const Text& new_name) {
 
 void FileTable::remove(const Text& name) {
     // Wildcards are never expanded: no file is named with them.
-    ResolvedName resolved = resolve(name, Wildcards::allowed);
+    ResolvedName resolved = resolve_typed_name(name, Wildcards::allowed);
     impl_->check_not_open(resolved.full);
     if (resolved.wildcard) fail(ErrorCode::file_not_found);
     std::string path = kelu::disk_path(resolved);
     fault_point(FaultPoint::remove);
     if (unlink(path.c_str()) != 0) fail_on(FileAction::remove, errno, path);
     sync_folder_or_fail(parent_folder(path));
-}
-
-std::string FileTable::disk_path(const Text& name) { return kelu::disk_path(resolve(name, Wildcards::refused)); }
-
-void FileTable::require_regular(const Text& name) {
-    struct stat info;
-    if (lstat(disk_path(name).c_str(), &info) == 0 && !S_ISREG(info.st_mode)) fail(ErrorCode::path_file_access_error);
-}
-
-bool FileTable::exists(const Text& name) {
-    struct stat info;
-    return stat(disk_path(name).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
-std::string FileTable::full_name(const Text& name) { return resolve(name, Wildcards::refused).full; }
-
-void FileTable::replace_path(const std::string& from_path, const std::string& to_path) {
-    fault_point(FaultPoint::rename);
-    if (::rename(from_path.c_str(), to_path.c_str()) != 0) fail_on(FileAction::rename, errno, to_path);
-    std::string from_folder = parent_folder(from_path);
-    std::string to_folder = parent_folder(to_path);
-    sync_folder_or_fail(from_folder);
-    if (to_folder != from_folder) sync_folder_or_fail(to_folder);
 }
 
 }  // namespace kelu

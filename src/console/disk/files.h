@@ -1,12 +1,19 @@
 // The open file table for numbers 1 to 255, with the name rules and the 512-byte
-// buffered reading and writing of document files.
+// buffered reading and writing. A file written is never written to the disk by the
+// table: its blocks go to a sink (the document being written), at the moments the
+// original's buffer would have gone to the disk. A file read comes from the disk, or
+// from bytes held in memory (a deciphered document).
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/cp437.h"
+#include "base/locked_memory.h"
+#include "console/disk/block_sink.h"
 #include "console/disk/install_layout.h"
+#include "console/model/names.h"
 #include "console/model/text_store.h"
 
 namespace kelu {
@@ -18,31 +25,23 @@ public:
     explicit FileTable(TextStore& store, std::string companion_dir = share_dir());
     ~FileTable();
 
-    void open_for_writing(const Text& name, int number);
+    // The checks of an opening: the number free and within 1 to 255, the name by the
+    // rules, and (for writing) the file not open under another number.
+    ResolvedName check_opening(const Text& name, int number, bool writing);
+    void open_for_writing(int number, const ResolvedName& name, BlockSink& sink);
     void open_for_reading(const Text& name, int number);
-    void write_line(int number, const Text& text);
-    Text read_item(int number);
+    // Reads bytes held elsewhere, which must outlive the opening.
+    void open_held(int number, const ResolvedName& name, std::string_view bytes);
+    void write_line(int number, std::string_view text);
+    LockedString read_item(int number);
     bool at_end(int number);
     void close(int number);
     // Closes every open file as close does, on the way out; failures are dropped.
     void close_all() noexcept;
     void rename(const Text& old_name, const Text& new_name);
     void remove(const Text& name);
-
-    // The path of a name as it lies on disk after resolution (for a command's arguments);
-    // for a name that does not exist yet, the path it would be created under. A name
-    // from the current directory gives a path relative to it.
-    std::string disk_path(const Text& name);
-    // Ends the run with "Path/File access error" when something other than a regular
-    // file (a link, a FIFO, a folder) lies under the name.
-    void require_regular(const Text& name);
-    // A file (not a folder) lies under this name.
-    bool exists(const Text& name);
-    // The full name in capitals: equal full names are the same file.
-    std::string full_name(const Text& name);
-    // Puts the file at from_path in place of whatever lies at to_path (the put-back of
-    // a document under its own name), with the folders synced after.
-    void replace_path(const std::string& from_path, const std::string& to_path);
+    // True when a file of that full name is open.
+    bool is_open(const std::string& full_name) const;
 
 private:
     struct Impl;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/wiping_allocator.h"
 #include "console/model/error.h"
 
 namespace kelu {
@@ -13,7 +14,7 @@ constexpr int ctrl_z = 26;
 constexpr int cr = 13;
 constexpr int lf = 10;
 
-void grow(const TextStore& store, Text& item, int byte) {
+void grow(const TextStore& store, LockedString& item, int byte) {
     store.check(item.size() + 1);
     item.push_back(static_cast<char>(byte));
 }
@@ -26,6 +27,15 @@ std::size_t MemorySource::fill(char* buffer, std::size_t size) {
     taken_ += count;
     return count;
 }
+
+std::size_t HeldSource::fill(char* buffer, std::size_t size) {
+    std::size_t count = std::min(size, bytes_.size());
+    std::memcpy(buffer, bytes_.data(), count);
+    bytes_.remove_prefix(count);
+    return count;
+}
+
+ItemReader::~ItemReader() { wipe_memory(buffer_, sizeof buffer_); }
 
 int ItemReader::peek_raw() {
     if (end_seen_) return end;
@@ -52,11 +62,11 @@ int ItemReader::peek() {
 // NULs are dropped everywhere, so they never count as a next byte here either.
 bool ItemReader::at_end() { return peek() == end; }
 
-Text ItemReader::read_item(const TextStore& store) {
+LockedString ItemReader::read_item(const TextStore& store) {
     while (peek() == ' ') take();
     if (peek() == end) fail(ErrorCode::input_past_end_of_file);
 
-    Text item;
+    LockedString item;
     if (peek() == '"') {
         take();
         for (int byte = peek(); byte != end; byte = peek()) {
@@ -90,7 +100,7 @@ Text ItemReader::read_item(const TextStore& store) {
         grow(store, item, byte);
     }
     std::size_t first = item.find_first_not_of(" \t\n");
-    if (first == Text::npos) return Text{};
+    if (first == LockedString::npos) return LockedString();
     std::size_t last = item.find_last_not_of(' ');
     return item.substr(first, last - first + 1);
 }

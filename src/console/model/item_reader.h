@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "base/locked_memory.h"
 #include "console/model/text_store.h"
 
 namespace kelu {
@@ -17,6 +18,16 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
     virtual std::size_t fill(char* buffer, std::size_t size) = 0;
+};
+
+// Bytes held elsewhere (a deciphered document in locked memory), handed out 512 at a time.
+class HeldSource : public ByteSource {
+public:
+    explicit HeldSource(std::string_view bytes) : bytes_(bytes) {}
+    std::size_t fill(char* buffer, std::size_t size) override;
+
+private:
+    std::string_view bytes_;
 };
 
 // Bytes held in memory, handed out at most chunk bytes a fill.
@@ -36,12 +47,17 @@ public:
     static constexpr std::size_t buffer_size = 512;
 
     explicit ItemReader(ByteSource& source) : source_(source) {}
+    // The buffer held a document's bytes: it is wiped.
+    ~ItemReader();
+    ItemReader(const ItemReader&) = delete;
+    ItemReader& operator=(const ItemReader&) = delete;
 
     // True when no data is left: the end of the file, or a Ctrl-Z, is next.
     bool at_end();
     // The next item; "Input past end of file" when only blanks are left. The item is
-    // checked against the store as it grows ("Out of string space").
-    Text read_item(const TextStore& store);
+    // checked against the store as it grows ("Out of string space"), and grows in locked
+    // memory, since it may be a line of a deciphered document.
+    LockedString read_item(const TextStore& store);
 
 private:
     static constexpr int end = -1;

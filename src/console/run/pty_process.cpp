@@ -67,7 +67,7 @@ PtyProcess::PtyProcess(const std::string& path, const std::vector<std::string>& 
     }
 
     fault_point(FaultPoint::command);
-    ProgramStart start{path, argv, command_environment(extra_environment), slave_fd};
+    ProgramStart start{path, argv, command_environment(extra_environment), slave_fd, {}, false};
     if (int error = start_program(start, child_, input ? &input_pipe_ : nullptr); error != 0) start_failed(error);
     slave.reset();
 

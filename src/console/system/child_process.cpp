@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -29,24 +30,34 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     return out;
 }
 
+// What the child is to do between fork and exec, made ready before the fork.
+struct ChildSetup {
+    int terminal;
+    bool own_group;
+    // {number in the program, descriptor here}, 0 to 2 included.
+    std::vector<std::pair<int, int>> descriptors;
+    int report;
+    const char* path;
+    char* const* argv;
+    char* const* envp;
+};
+
 // In the child between fork and exec: only calls that are safe there.
-[[noreturn]] void exec_child(int terminal, int input_read, int null_fd, int report, const char* path,
-                             char* const argv[], char* const envp[]) {
-    // Keep the descriptors clear of 0 to 2 before those are set.
-    if (terminal >= 0) terminal = fcntl(terminal, F_DUPFD_CLOEXEC, 3);
-    if (input_read >= 0) input_read = fcntl(input_read, F_DUPFD_CLOEXEC, 3);
-    if (null_fd >= 0) null_fd = fcntl(null_fd, F_DUPFD_CLOEXEC, 3);
-    report = fcntl(report, F_DUPFD_CLOEXEC, 3);
-    if (terminal >= 0) {
+[[noreturn]] void exec_child(ChildSetup& setup) {
+    // Every source is moved above every number it goes to, so that no dup2 closes one
+    // that is still to be used.
+    int above = 3;
+    for (const auto& [number, source] : setup.descriptors) above = std::max(above, number + 1);
+    for (auto& [number, source] : setup.descriptors) source = fcntl(source, F_DUPFD_CLOEXEC, above);
+    int report = fcntl(setup.report, F_DUPFD_CLOEXEC, above);
+    if (setup.terminal >= 0) {
         setsid();
-        ioctl(terminal, TIOCSCTTY, 0);
+        ioctl(setup.terminal, TIOCSCTTY, 0);
+    } else if (setup.own_group) {
+        setpgid(0, 0);
     }
-    int output = terminal >= 0 ? terminal : null_fd;
-    if (input_read >= 0) dup2(input_read, 0);
-    else if (terminal >= 0) dup2(terminal, 0);
-    dup2(output, 1);
-    dup2(output, 2);
-    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    for (const auto& [number, source] : setup.descriptors) dup2(source, number);
+    close_range(static_cast<unsigned>(above), ~0U, CLOSE_RANGE_CLOEXEC);
 
     struct sigaction default_action {};
     default_action.sa_handler = SIG_DFL;
@@ -56,10 +67,27 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
 
-    execve(path, argv, envp);
+    execve(setup.path, setup.argv, setup.envp);
     int error = errno;
     [[maybe_unused]] ssize_t ignored = write(report, &error, sizeof error);
     _exit(127);
+}
+
+// The numbers 0 to 2 and the extra ones: the terminal, or an input pipe and /dev/null,
+// then what the caller names in their place.
+std::vector<std::pair<int, int>> child_descriptors(const ProgramStart& start, int input_read, int null_fd) {
+    std::vector<std::pair<int, int>> out;
+    auto put = [&](int number, int source) {
+        if (source < 0) return;
+        std::erase_if(out, [&](const auto& d) { return d.first == number; });
+        out.emplace_back(number, source);
+    };
+    int output = start.terminal >= 0 ? start.terminal : null_fd;
+    put(0, input_read >= 0 ? input_read : start.terminal);
+    put(1, output);
+    put(2, output);
+    for (const auto& [number, source] : start.descriptors) put(number, source);
+    return out;
 }
 
 }  // namespace
@@ -180,14 +208,21 @@ int start_program(const ProgramStart& start, ChildProcess& child, UniqueFd* inpu
     UniqueFd report_read(report[0]);
     UniqueFd report_write(report[1]);
 
+    ChildSetup setup{start.terminal,
+                     start.own_group,
+                     child_descriptors(start, input_read.get(), null_fd.get()),
+                     report[1],
+                     start.path.c_str(),
+                     argv_pointers.data(),
+                     env_pointers.data()};
     pid_t pid = ::fork();
     if (pid < 0) return errno;
-    if (pid == 0)
-        exec_child(start.terminal, input_read.get(), null_fd.get(), report[1], start.path.c_str(), argv_pointers.data(),
-                   env_pointers.data());
+    if (pid == 0) exec_child(setup);
+    // Also here, so that a signal to the group cannot come before the child made it.
+    if (start.own_group && start.terminal < 0) ::setpgid(pid, pid);
     child = ChildProcess();
     child.pid_ = pid;
-    child.own_group_ = start.terminal >= 0;
+    child.own_group_ = start.terminal >= 0 || start.own_group;
     report_write.reset();
     input_read.reset();
 

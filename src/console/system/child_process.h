@@ -14,6 +14,9 @@
 
 namespace kelu {
 
+// How long a started program may go on once the run is to end, before it is killed.
+inline constexpr Millis finish_limit{5000};
+
 class ChildProcess {
 public:
     ChildProcess() = default;
@@ -62,6 +65,12 @@ struct ProgramStart {
     // and it as standard output and error (and input, without an input pipe). Without
     // one, standard output and error go to /dev/null and input is this program's.
     int terminal = -1;
+    // Descriptors the program gets under numbers of its choosing: {its number, this
+    // program's descriptor}; they take the place of the ones above.
+    std::vector<std::pair<int, int>> descriptors;
+    // A process group of its own, so that the terminal's Ctrl+C and hang-up reach this
+    // program alone, which then stops the group as it sees fit.
+    bool own_group = false;
 };
 
 // Starts the program; with input, its standard input is a pipe whose write end (not

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "base/fault_hook.h"
 #include "console/system/unique_fd.h"
 
 namespace kelu {
@@ -18,6 +19,20 @@ ssize_t read_some(int fd, void* buffer, std::size_t size) {
         ssize_t got = ::read(fd, buffer, size);
         if (got >= 0 || errno != EINTR) return got;
     }
+}
+
+std::optional<std::string> read_start(int fd, std::size_t size) {
+    std::string bytes(size, '\0');
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t part = ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got));
+        if (part < 0 && errno == EINTR) continue;
+        if (part < 0) return std::nullopt;
+        if (part == 0) break;
+        got += static_cast<std::size_t>(part);
+    }
+    bytes.resize(got);
+    return bytes;
 }
 
 ssize_t write_some(int fd, std::string_view bytes) {
@@ -41,6 +56,16 @@ bool write_all(int fd, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(put));
     }
     return true;
+}
+
+bool sync_file(int fd) {
+    fault_point(FaultPoint::sync_file);
+    return ::fsync(fd) == 0;
+}
+
+bool sync_file_data(int fd) {
+    fault_point(FaultPoint::sync_file);
+    return ::fdatasync(fd) == 0;
 }
 
 }  // namespace kelu

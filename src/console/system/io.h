@@ -5,6 +5,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace kelu {
@@ -13,9 +15,17 @@ namespace kelu {
 ssize_t read_some(int fd, void* buffer, std::size_t size);
 
 // One write of what the descriptor takes: the count, or -1 on failure (EAGAIN included).
+// Up to size bytes from the start of a file, its offset left as it was.
+std::optional<std::string> read_start(int fd, std::size_t size);
+
 ssize_t write_some(int fd, std::string_view bytes);
 
 // Writes every byte; false on failure (a write that stores nothing counts as one).
 bool write_all(int fd, std::string_view bytes);
+
+// fsync: the file's bytes and size last through a power cut; false on failure.
+bool sync_file(int fd);
+// fdatasync: the same for its bytes and size alone, which is all an appended file needs.
+bool sync_file_data(int fd);
 
 }  // namespace kelu

@@ -43,6 +43,11 @@ Woken wait_ready(std::span<pollfd> fds, std::optional<Millis> timeout) {
     }
 }
 
+Woken wait_readable(int fd, std::optional<Millis> timeout) {
+    pollfd watched{fd, POLLIN, 0};
+    return wait_ready(std::span(&watched, 1), timeout);
+}
+
 Waited wait_unless_ending(std::span<pollfd> fds, std::optional<Millis> timeout,
                           const std::function<bool()>& also_ending) {
     std::optional<Clock::time_point> deadline;

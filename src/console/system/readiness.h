@@ -23,6 +23,9 @@ enum class Woken {
 // One wait: until a descriptor is ready, a signal comes or the time passes (none: no limit).
 Woken wait_ready(std::span<pollfd> fds, std::optional<Millis> timeout);
 
+// The same for one descriptor to become readable.
+Woken wait_readable(int fd, std::optional<Millis> timeout);
+
 enum class Waited { ready, timed_out, run_ending, failed };
 
 // Waits through resizes until a descriptor is ready, the time passes, or the run is to

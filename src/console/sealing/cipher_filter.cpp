@@ -1,0 +1,154 @@
+#include "console/sealing/cipher_filter.h"
+
+#include <cerrno>
+#include <chrono>
+#include <optional>
+
+#include "base/fault_hook.h"
+#include "base/wiping_allocator.h"
+#include "console/model/error.h"
+#include "console/system/child_process.h"
+#include "console/system/io.h"
+#include "console/system/pipe.h"
+#include "console/system/readiness.h"
+#include "console/system/watch_set.h"
+
+namespace kelu {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void start_failed(int error) {
+    fail(error == ENOMEM || error == EAGAIN ? ErrorCode::out_of_memory : ErrorCode::illegal_function_call);
+}
+
+// The command's pipes and process while it runs; the process is killed if it is left.
+class Filter {
+public:
+    Filter(const CommandLine& line, const Secret& password, const FilterInput& input) : input_(input.bytes) {
+        UniqueFd password_read, password_write, output_write;
+        if (!make_pipe(password_read, password_write) || !make_pipe(output_read_, output_write)) start_failed(errno);
+        // The password is short: the pipe takes it whole before the command reads it.
+        if (!write_all(password_write.get(), password.view())) start_failed(errno);
+        password_write.reset();
+        UniqueFd input_read;
+        int input_fd = input.fd;
+        if (input_fd < 0) {
+            if (!make_pipe(input_read, input_write_)) start_failed(errno);
+            input_fd = input_read.get();
+        }
+        if (!set_nonblocking(output_read_.get()) || (input_write_ && !set_nonblocking(input_write_.get())))
+            start_failed(errno);
+        fault_point(FaultPoint::command);
+        ProgramStart start{line.path, line.argv, environment_with({}), -1,
+                           {{0, input_fd}, {1, output_write.get()}, {3, password_read.get()}}, true};
+        if (int error = start_program(start, child_, nullptr); error != 0) start_failed(error);
+        if (!watches_.open()) start_failed(errno);
+        watches_.watch(output_read_.get(), WatchSet::readable);
+        if (child_.end_fd() >= 0) watches_.watch(child_.end_fd(), WatchSet::readable);
+        if (input_write_) watches_.watch(input_write_.get(), WatchSet::writable);
+        send_input();
+    }
+
+    int watch_fd() const { return watches_.fd(); }
+
+    // Does what can be done without waiting; true once the command has ended and all its
+    // output is read.
+    bool pump(const std::function<void(std::string_view)>& output) {
+        send_input();
+        read_output(output);
+        if (!child_.ended() && child_.try_reap() && child_.end_fd() >= 0) watches_.watch(child_.end_fd(), 0);
+        // With no process descriptor the end is seen only by looking again.
+        if (!child_.ended() && !output_read_ && child_.end_fd() < 0) child_.wait_for_end(std::nullopt);
+        return child_.ended() && !output_read_;
+    }
+
+    void stop() { child_.kill_now(); }
+
+    FilterEnd end(bool stopped) const { return {child_.status(), input_taken_, stopped}; }
+
+private:
+    void send_input() {
+        while (input_write_ && sent_ < input_.size()) {
+            ssize_t put = write_to_pipe(input_write_.get(), input_.substr(sent_));
+            if (put > 0) {
+                sent_ += static_cast<std::size_t>(put);
+            } else if (put < 0 && errno == EAGAIN) {
+                return;
+            } else {
+                close_input();  // the command stopped reading: not all of it went in
+                return;
+            }
+        }
+        if (input_write_) {
+            close_input();
+            input_taken_ = true;
+        }
+    }
+
+    void close_input() {
+        watches_.watch(input_write_.get(), 0);
+        input_write_.reset();
+    }
+
+    void read_output(const std::function<void(std::string_view)>& output) {
+        char block[16384];
+        while (output_read_) {
+            ssize_t got = read_some(output_read_.get(), block, sizeof block);
+            if (got > 0) {
+                output(std::string_view(block, static_cast<std::size_t>(got)));
+                continue;
+            }
+            if (got < 0 && errno == EAGAIN) break;
+            watches_.watch(output_read_.get(), 0);
+            output_read_.reset();
+        }
+        wipe_memory(block, sizeof block);
+    }
+
+    std::string_view input_;
+    std::size_t sent_ = 0;
+    bool input_taken_ = false;
+    UniqueFd input_write_, output_read_;
+    WatchSet watches_;
+    ChildProcess child_;
+};
+
+}  // namespace
+
+CommandLine cipher_command_line(const CipherCommand& command, const CommandSettings& settings) {
+    std::optional<CommandLine> line =
+        program_command(cp437(command.name), {cp437("--password-fd"), cp437("3")}, settings);
+    if (!line) fail(ErrorCode::illegal_function_call);
+    return *line;
+}
+
+FilterEnd run_filter(const CipherCommand& command, const CommandLine& line, const Secret& password,
+                     const FilterInput& input, const std::function<void(std::string_view)>& output,
+                     const RunWaits& waits) {
+    Filter filter(line, password, input);
+    std::optional<Clock::time_point> stop_at;
+    while (!filter.pump(output)) {
+        if (!waits.ending()) {
+            waits.wait(filter.watch_fd());
+            continue;
+        }
+        // The run is to end: the device has nothing more to give, so the wait is the
+        // command's own, for as long as it may still go on.
+        if (command.at_run_end == AtRunEnd::stop) {
+            filter.stop();
+            return filter.end(true);
+        }
+        if (!stop_at) stop_at = Clock::now() + finish_limit;
+        Millis left = std::chrono::ceil<Millis>(*stop_at - Clock::now());
+        if (left <= Millis(0)) {
+            filter.stop();
+            return filter.end(true);
+        }
+        wait_readable(filter.watch_fd(), left);
+    }
+    return filter.end(false);
+}
+
+}  // namespace kelu

@@ -1,0 +1,59 @@
+// The cipher commands as this program runs them: filters, with the password on
+// descriptor 3, their input on standard input and their output on standard output, in a
+// process group of their own so that the terminal's Ctrl+C reaches only this program.
+// Nothing of theirs reaches the screen, and nothing goes in their arguments or
+// environment but the key-cost settings C reads.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/secret.h"
+#include "console/run/command_search.h"
+
+namespace kelu {
+
+// How a command is stopped when the run is to end (a break or a hang-up).
+enum class AtRunEnd {
+    stop,    // at once: D, whose output only ever lies in memory
+    finish,  // after the finish limit: C, whose seal may still land meanwhile
+};
+
+struct CipherCommand {
+    const char* name;
+    AtRunEnd at_run_end;
+};
+inline constexpr CipherCommand decipher_command{"D", AtRunEnd::stop};
+inline constexpr CipherCommand encipher_command{"C", AtRunEnd::finish};
+
+// What the run lends a command to wait with: the console's own wait, which keeps the keys
+// typed meanwhile, and whether the run is to end.
+struct RunWaits {
+    std::function<void(int watch_fd)> wait;
+    std::function<bool()> ending;
+};
+
+// The input: a descriptor handed over as it is (a document's file), or bytes written
+// into a pipe as the command takes them.
+struct FilterInput {
+    int fd = -1;
+    std::string_view bytes;
+};
+
+struct FilterEnd {
+    int status = -1;           // the exit code, or 128 and the signal
+    bool input_taken = false;  // every byte of the input went in before it ended
+    bool stopped = false;      // the run's end stopped it
+};
+
+// Where the command is: ends the run with "Illegal function call" when it is found nowhere.
+CommandLine cipher_command_line(const CipherCommand& command, const CommandSettings& settings);
+
+// Runs the command until it ends, handing its output to the sink as it comes. A start
+// that fails ends the run ("Out of memory" or "Illegal function call").
+FilterEnd run_filter(const CipherCommand& command, const CommandLine& line, const Secret& password,
+                     const FilterInput& input, const std::function<void(std::string_view)>& output,
+                     const RunWaits& waits);
+
+}  // namespace kelu

@@ -1,0 +1,153 @@
+#include "console/sealing/document_seals.h"
+
+#include "base/sealed_form.h"
+#include "console/model/error.h"
+#include "console/sealing/document_lock.h"
+#include "console/sealing/earlier_leftovers.h"
+#include "console/sealing/journal.h"
+#include "console/sealing/new_file.h"
+#include "console/system/io.h"
+
+namespace kelu {
+
+struct DocumentSeals::Writing : BlockSink {
+    DocumentPlace place;
+    DocumentLock lock;
+    LockedString plain;
+    std::unique_ptr<Journal> journal;
+
+    void transfer(std::string_view block) override {
+        plain.append(block);
+        journal->append(block);
+    }
+};
+
+struct DocumentSeals::Opened {
+    DocumentPlace place;
+    Deciphered document;
+    // Held while a document found plain waits for its seal on the return.
+    DocumentLock lock;
+};
+
+DocumentSeals::DocumentSeals(SealingSettings settings, RunWaits waits)
+    : settings_(std::move(settings)), waits_(std::move(waits)) {}
+
+DocumentSeals::~DocumentSeals() = default;
+
+BlockSink& DocumentSeals::begin_writing(const ResolvedName& name) {
+    auto writing = make_locked<Writing>();
+    writing->place = document_place(name);
+    const DocumentPlace& place = writing->place;
+    check_writable(place);
+    writing->lock.take(settings_.runtime_dir, place.folder.identity(), place.folded_name);
+    // What a seal killed before it took the name left holds only sealed bytes.
+    remove_private_names(place.folder, place.file_name);
+    writing->journal = std::make_unique<Journal>(
+        place.folder, place.file_name,
+        JournalIdentity{place.folder.identity(), this_user(), place.folded_name, settings_.code_page});
+    // A journal that is not this user's, or not this document's, is never opened or removed.
+    if (writing->journal->open(writing->plain) == Journal::Found::left_alone) fail(ErrorCode::file_already_exists);
+    writing_ = std::move(writing);
+    return *writing_;
+}
+
+LockedLines DocumentSeals::journaled_lines() const {
+    LockedLines lines;
+    if (!writing_) return lines;
+    // Every line as write_file_line wrote it: a double quote, the text, a double quote, CR LF.
+    std::string_view rest = writing_->plain;
+    for (std::size_t end; (end = rest.find("\r\n")) != std::string_view::npos; rest.remove_prefix(end + 2)) {
+        std::string_view line = rest.substr(0, end);
+        if (line.size() >= 2 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+DocumentForm DocumentSeals::unseal(const ResolvedName& name, const Secret& password) {
+    auto opened = make_locked<Opened>();
+    opened->place = document_place(name);
+    const DocumentPlace& place = opened->place;
+    const CommandLine d = cipher_command_line(decipher_command, settings_.commands);
+    Entry entry = place.folder.entry(place.file_name);
+    if (entry.kind == EntryKind::missing) fail(ErrorCode::file_not_found);
+    if (entry.kind != EntryKind::regular) fail(ErrorCode::path_file_access_error);
+
+    OpenedFile file = place.folder.open_regular(place.file_name);
+    if (!file) fail(file.not_regular ? ErrorCode::path_file_access_error : ErrorCode::file_not_found);
+    // Reading takes no lock. Taking up what earlier versions left changes the disk: that
+    // waits for the lock, and is passed over while another run writes the document.
+    DocumentLock changes;
+    auto may_change = [&] {
+        if (changes.held()) return true;
+        try {
+            changes.take(settings_.runtime_dir, place.folder.identity(), place.folded_name);
+        } catch (const KeluError& busy) {
+            if (busy.number() != static_cast<int>(ErrorCode::permission_denied)) throw;
+        }
+        return changes.held();
+    };
+    std::optional<std::string> first = read_start(file.fd.get(), notice_opening.size() + sealed_magic.size());
+    if (first && sealed_offset(*first) != 0 && may_change()) {
+        std::optional<std::string> bytes = place.folder.contents(place.file_name);
+        if (bytes && give_back_notice_form(place, *bytes)) {
+            file = place.folder.open_regular(place.file_name);
+            if (!file) fail(ErrorCode::file_not_found);
+        }
+    }
+    opened->document = decipher_file(file.fd.get(), d, password, waits_);
+    if (has_leftovers(place) && may_change()) take_up_leftovers(place, opened->document, d, password, waits_);
+    if (opened->document.form == DocumentForm::plain) {
+        // Sealed on the return: this run writes it from now on.
+        if (changes.held()) opened->lock = std::move(changes);
+        else opened->lock.take(settings_.runtime_dir, place.folder.identity(), place.folded_name);
+    }
+    DocumentForm form = opened->document.form;
+    opened_ = std::move(opened);
+    return form;
+}
+
+const LockedString* DocumentSeals::opened_text(const std::string& full_name) const {
+    if (!opened_ || opened_->place.full_name != full_name) return nullptr;
+    return &opened_->document.text;
+}
+
+void DocumentSeals::close_opened() {
+    if (opened_ && opened_->document.form != DocumentForm::plain) opened_.reset();
+}
+
+void DocumentSeals::seal_text(const DocumentPlace& place, std::string_view plain, const Secret& password) {
+    // Without C nothing is made.
+    const CommandLine c = cipher_command_line(encipher_command, settings_.commands);
+    NewFile file(place.folder, place.file_name);
+    FilterEnd end = run_filter(encipher_command, c, password, {-1, plain},
+                               [&](std::string_view sealed) { file.write(sealed); }, waits_);
+    if (end.stopped) throw KeluError::break_request();
+    if (end.status != 0 || !end.input_taken) {
+        if (waits_.ending()) throw KeluError::break_request();
+        fail(ErrorCode::device_io_error);
+    }
+    file.put_in_place();
+}
+
+void DocumentSeals::seal(const ResolvedName& name, const Secret& password) {
+    if (writing_ && writing_->place.full_name == name.full) {
+        seal_text(writing_->place, writing_->plain, password);
+        writing_->journal->remove();
+        writing_.reset();
+    } else if (opened_ && opened_->place.full_name == name.full && opened_->document.form == DocumentForm::plain) {
+        seal_text(opened_->place, opened_->document.text, password);
+        opened_.reset();
+    } else {
+        fail(ErrorCode::illegal_function_call);
+    }
+    // A break or hang-up that came while C finished: the seal stands, and the run ends.
+    if (waits_.ending()) throw KeluError::break_request();
+}
+
+void DocumentSeals::drop_all() noexcept {
+    writing_.reset();
+    opened_.reset();
+}
+
+}  // namespace kelu

@@ -1,0 +1,74 @@
+// Sealing and unsealing documents: what the console's seal_document and unseal_document
+// do, and what it keeps of a document in hand meanwhile. A deciphered document never
+// lies on disk:
+// - an opened document is deciphered by D into locked memory, which file 2 reads; its
+//   file is never renamed, rewritten or replaced, and nothing is sealed on its return,
+//   unless it was found plain, when it is sealed then;
+// - a document being written lies in locked memory and in its sealed journal until C
+//   seals it into a new file that takes its name only once whole, so that an older
+//   document of that name stays until that moment.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "base/locked_memory.h"
+#include "base/secret.h"
+#include "console/disk/block_sink.h"
+#include "console/disk/document_place.h"
+#include "console/model/names.h"
+#include "console/run/command_search.h"
+#include "console/sealing/cipher_filter.h"
+#include "console/sealing/decipher.h"
+
+namespace kelu {
+
+struct SealingSettings {
+    CommandSettings commands;  // where C and D are found
+    std::string runtime_dir;   // XDG_RUNTIME_DIR, where the locks are kept
+    unsigned code_page = 437;  // the code page the run writes documents in
+};
+
+
+class DocumentSeals {
+public:
+    DocumentSeals(SealingSettings settings, RunWaits waits);
+    ~DocumentSeals();
+    DocumentSeals(const DocumentSeals&) = delete;
+    DocumentSeals& operator=(const DocumentSeals&) = delete;
+
+    // A new document is to be written under the name: it is refused as opening it for
+    // writing would be, and held by this run, but nothing on disk is made or touched. The
+    // blocks written go to the sink; a journal left by a run that ended before its seal
+    // gives its blocks back first.
+    BlockSink& begin_writing(const ResolvedName& name);
+    // Those blocks' lines, as they were typed.
+    LockedLines journaled_lines() const;
+
+    // D opens the document into memory; the form it was in.
+    DocumentForm unseal(const ResolvedName& name, const Secret& password);
+    // What file 2 reads for the name: the document unsealed last; nothing for any other.
+    const LockedString* opened_text(const std::string& full_name) const;
+    // File 2 is closed: the text is wiped, unless it waits for its seal.
+    void close_opened();
+
+    // Seals the document written under the name, or an opened one that was found plain.
+    void seal(const ResolvedName& name, const Secret& password);
+
+    // The run ends: everything in hand is wiped and let go (the journal keeps what was
+    // written out).
+    void drop_all() noexcept;
+
+private:
+    struct Writing;
+    struct Opened;
+
+    void seal_text(const DocumentPlace& place, std::string_view plain, const Secret& password);
+
+    SealingSettings settings_;
+    RunWaits waits_;
+    LockedPtr<Writing> writing_;
+    LockedPtr<Opened> opened_;
+};
+
+}  // namespace kelu

@@ -1,0 +1,122 @@
+#include "console/sealing/earlier_leftovers.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/sealed_form.h"
+#include "console/model/error.h"
+#include "console/model/names.h"
+#include "console/sealing/new_file.h"
+#include "console/system/io.h"
+
+namespace kelu {
+
+namespace {
+
+bool six_letters_or_digits(std::string_view text) {
+    return text.size() == 6 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+
+// The old temporary of DOC.DIR: DOC.TMP.
+std::string temporary_of(const std::string& folded_name) {
+    return folded_name.ends_with(".DIR") ? folded_name.substr(0, folded_name.size() - 4) + ".TMP" : std::string();
+}
+
+bool hidden_leftover_of(const std::string& folded, const std::string& base) {
+    if (base.empty()) return false;
+    const std::string own = "." + base + ".";
+    if (folded.starts_with(own)) {
+        std::string_view rest = std::string_view(folded).substr(own.size());
+        return six_letters_or_digits(rest) || rest == "SEALED";
+    }
+    const std::string check = ".." + base + ".DCHECK.";
+    return folded.starts_with(check) && six_letters_or_digits(std::string_view(folded).substr(check.size()));
+}
+
+struct Leftover {
+    std::string name;
+    bool temporary = false;  // name.tmp, which the user sees
+    bool redundant = false;
+    std::string sealed;      // its sealed bytes, when it holds a sealed form of the document
+};
+
+// Whether the sealed bytes in the named file decipher to exactly the plain form.
+bool deciphers_to(const Folder& folder, const std::string& name, std::string_view plain, const CommandLine& d,
+                  const Secret& password, const RunWaits& waits) {
+    OpenedFile opened = folder.open_regular(name);
+    if (!opened) return false;
+    Deciphered found = decipher_file(opened.fd.get(), d, password, waits);
+    return found.form == DocumentForm::deciphered && std::string_view(found.text) == plain;
+}
+
+void put_sealed_back(const DocumentPlace& place, std::string_view sealed_bytes) {
+    NewFile file(place.folder, place.file_name);
+    file.write(sealed_bytes);
+    file.put_in_place();
+}
+
+}  // namespace
+
+bool is_earlier_leftover(const std::string& entry, const std::string& folded_name) {
+    const std::string folded = capitals(entry);
+    const std::string temporary = temporary_of(folded_name);
+    return (!temporary.empty() && folded == temporary) || hidden_leftover_of(folded, folded_name) ||
+           hidden_leftover_of(folded, temporary);
+}
+
+bool has_leftovers(const DocumentPlace& place) {
+    for (const std::string& entry : place.folder.names())
+        if (is_earlier_leftover(entry, place.folded_name)) return true;
+    return false;
+}
+
+void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const CommandLine& d,
+                       const Secret& password, const RunWaits& waits) {
+    if (document.form == DocumentForm::not_deciphered) return;
+    const std::string temporary = temporary_of(place.folded_name);
+    std::vector<Leftover> leftovers;
+    for (const std::string& entry : place.folder.names()) {
+        if (!is_earlier_leftover(entry, place.folded_name)) continue;
+        Entry found = place.folder.entry(entry);
+        if (found.kind != EntryKind::regular || found.owner != this_user()) continue;
+        Leftover leftover{entry, capitals(entry) == temporary, false, {}};
+        std::optional<std::string> bytes = place.folder.contents(entry);
+        if (!bytes) continue;
+        const std::size_t inner = sealed_offset(*bytes);
+        std::string_view sealed_bytes = std::string_view(*bytes).substr(inner);
+        if (has_magic(sealed_bytes)) {
+            if (deciphers_to(place.folder, entry, document.text, d, password, waits)) {
+                leftover.redundant = true;
+                leftover.sealed = sealed_bytes;
+            }
+        } else {
+            leftover.redundant = std::string_view(document.text).starts_with(*bytes);
+        }
+        leftovers.push_back(std::move(leftover));
+    }
+    // A name.tmp the document does not account for is the user's to sort out: nothing changes.
+    for (const Leftover& leftover : leftovers)
+        if (leftover.temporary && !leftover.redundant) fail(ErrorCode::file_already_exists);
+
+    for (const Leftover& leftover : leftovers) {
+        if (!leftover.redundant) continue;
+        if (document.form == DocumentForm::plain && !leftover.sealed.empty()) {
+            // The document was left plain by a kill; its own sealed form takes its place again.
+            put_sealed_back(place, leftover.sealed);
+            document.form = DocumentForm::deciphered;
+        }
+        place.folder.remove(leftover.name);
+    }
+    if (!leftovers.empty()) place.folder.sync();
+}
+
+bool give_back_notice_form(const DocumentPlace& place, const std::string& bytes) {
+    const std::size_t inner = sealed_offset(bytes);
+    if (inner == 0 || !whole_sealed_file(std::string_view(bytes).substr(inner))) return false;
+    put_sealed_back(place, std::string_view(bytes).substr(inner));
+    return true;
+}
+
+}  // namespace kelu
