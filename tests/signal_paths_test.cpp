@@ -1,8 +1,9 @@
-// The real program on a pseudo-terminal, told to end by SIGTERM or SIGHUP at the
-// moments an opened document lies deciphered (at the page prompt, at the print
-// confirmation, while the printer takes the lines or finishes its job): it ends at
-// once with status 1, the document sealed again, no temporary file left, and the
-// terminal in the modes it had before.
+// The real program on a pseudo-terminal, told to end by SIGTERM or SIGHUP, or killed
+// with SIGKILL, at the moments an opened document is deciphered in its memory (at the
+// page prompt, at the print confirmation, while the printer takes the lines or finishes
+// its job): a signal ends it at once with status 1 and the terminal in the modes it had
+// before; whatever way it ends, the document's file is as it was (bytes, inode, time)
+// and no line of the text lies in any file of the folder, TMPDIR or HOME.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -30,6 +31,9 @@
 #include "support/pty_steps.h"
 #include "support/reading_fixture.h"
 #include "support/scripted_device.h"
+#include "support/disk_traces.h"
+#include "support/file_bytes.h"
+#include "support/real_cipher.h"
 #include "support/sealed_check.h"
 #include "support/temp_folder.h"
 
@@ -52,15 +56,13 @@ bool eventually(const std::function<bool()>& condition) {
 
 class SignalPaths : public ::testing::Test {
 protected:
-    // Lies sealed as doc.dir before each run.
-    void seal(const std::string& plain) {
-        plain_ = plain;
-        folder.write("doc.dir", plain);
-        ScriptedDevice device;
-        Console console(device);
-        Secret secret;
-        secret.assign(password);
-        console.seal_document("doc", secret);
+    // Lies sealed as doc.dir before each run, with a last line that holds a word of this
+    // run's alone, unless it is to be printed as it is.
+    void seal(const std::string& plain, bool marked = true) {
+        marker_ = marked ? test::unique_marker() : "";
+        plain_ = marked ? plain + "\"" + marker_ + "\"\r\n" : plain;
+        test::write_sealed(folder.path("doc.dir"), plain_, password);
+        before_ = test::file_state(folder.path("doc.dir"));
     }
 
     // Opens doc on the program; the first line of the document is then on the screen.
@@ -78,15 +80,21 @@ protected:
     // A resize first, which the wait must take without spinning; then the signal, and
     // the end: prompt, status 1, sealed, modes back.
     void end_by(test::PtyProgram& kelu, int signal) {
-        resize_while_waiting(kelu);
+        if (signal != SIGKILL) resize_while_waiting(kelu);
         ASSERT_EQ(kill(kelu.pid(), signal), 0);
         std::optional<int> status = kelu.wait_for_end();
         ASSERT_TRUE(status.has_value()) << "the program did not end";
-        ASSERT_TRUE(WIFEXITED(*status)) << *status;
-        EXPECT_EQ(WEXITSTATUS(*status), 1);
-        EXPECT_EQ(test::modes_difference(kelu.modes_before(), kelu.modes()), "");
-        EXPECT_FALSE(folder.exists("doc.tmp"));
-        EXPECT_EQ(test::holding_of(folder.path() + "/doc.dir", plain_, password, folder.path()), test::Holding::sealed);
+        if (signal == SIGKILL) {
+            EXPECT_TRUE(WIFSIGNALED(*status)) << *status;
+        } else {
+            ASSERT_TRUE(WIFEXITED(*status)) << *status;
+            EXPECT_EQ(WEXITSTATUS(*status), 1);
+            EXPECT_EQ(test::modes_difference(kelu.modes_before(), kelu.modes()), "");
+        }
+        EXPECT_TRUE(sealed_as_before());
+        if (!marker_.empty()) {
+            EXPECT_EQ(test::files_holding(marker_, {folder.path("printed")}), std::vector<std::string>{});
+        }
     }
 
     // Half a second after a resize the program has used hardly any processor time.
@@ -98,14 +106,16 @@ protected:
         EXPECT_LT(kelu.cpu_ticks() - before, 15) << "the wait spins";
     }
 
-    bool deciphered_on_disk() const { return folder.read("doc.dir") == plain_; }
+    bool sealed_as_before() const { return test::file_state(folder.path("doc.dir")) == before_; }
 
     test::TempFolder folder;
     test::CheapKeys cheap_keys;
     std::string plain_;
+    std::string marker_;
+    test::FileState before_;
 };
 
-constexpr int end_signals[] = {SIGTERM, SIGHUP};
+constexpr int end_signals[] = {SIGTERM, SIGHUP, SIGKILL};
 
 TEST_F(SignalPaths, AtThePagePrompt) {
     seal(test::numbered_lines(20));
@@ -114,7 +124,7 @@ TEST_F(SignalPaths, AtThePagePrompt) {
         test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
         open_document(kelu, "line 1");
         ASSERT_TRUE(kelu.wait_for("Pressione ENTER para continuar"));
-        ASSERT_TRUE(deciphered_on_disk());
+        ASSERT_TRUE(sealed_as_before());
         end_by(kelu, signal);
     }
 }
@@ -128,7 +138,7 @@ TEST_F(SignalPaths, AtThePrintConfirmation) {
         open_document(kelu, "PRIMEIRA-LINHA");
         kelu.type("I");
         ASSERT_TRUE(kelu.wait_for("o KELU vai imprimir"));
-        ASSERT_TRUE(deciphered_on_disk());
+        ASSERT_TRUE(sealed_as_before());
         end_by(kelu, signal);
         EXPECT_FALSE(folder.exists("printed"));
     }
@@ -156,7 +166,7 @@ TEST_F(SignalPaths, WhileThePrinterDoesNotTakeTheLines) {
             // Full but for what a page that is in use cannot take.
             return ioctl(reader, FIONREAD, &held) == 0 && held > pipe_size - 4096;
         }));
-        ASSERT_TRUE(deciphered_on_disk());
+        ASSERT_TRUE(sealed_as_before());
         end_by(kelu, signal);
         close(reader);
     }
@@ -174,7 +184,8 @@ TEST_F(SignalPaths, WhileThePrintJobIsNotDone) {
         test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
         open_document(kelu, "PRIMEIRA-LINHA");
         print_document(kelu);
-        ASSERT_TRUE(eventually([&] { return !deciphered_on_disk() && !folder.exists("doc.tmp"); }));
+        kelu.read_for(300);
+        ASSERT_TRUE(sealed_as_before());
         end_by(kelu, signal);
         // A job that outlived the program ends now.
         folder.write("go", "");
@@ -185,11 +196,12 @@ TEST_F(SignalPaths, WhileThePrintJobIsNotDone) {
 // goes on to its last prompt and waits there without spinning.
 TEST_F(SignalPaths, AResizeWhileThePrintJobRunsDoesNotSpin) {
     test::EnvSetting printer{"KELU_PRINTER", "|for i in $(seq 600); do [ -e go ] && break; sleep 0.05; done; cat > printed"};
-    seal(test::quoted_lines({"PRIMEIRA-LINHA", "segunda"}));
+    seal(test::quoted_lines({"PRIMEIRA-LINHA", "segunda"}), false);
     test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
     open_document(kelu, "PRIMEIRA-LINHA");
     print_document(kelu);
-    ASSERT_TRUE(eventually([&] { return !deciphered_on_disk() && !folder.exists("doc.tmp"); }));
+    kelu.read_for(300);
+        ASSERT_TRUE(sealed_as_before());
     resize_while_waiting(kelu);
     folder.write("go", "");
     ASSERT_TRUE(kelu.wait_for("OK - Pressione"));
@@ -295,16 +307,16 @@ TEST_F(SignalPaths, WhileSealing) {
     test::EnvSetting slow_ops{"KELU_KDF_OPSLIMIT", "3"};
     test::EnvSetting slow_memory{"KELU_KDF_MEMLIMIT", std::to_string(256 << 20)};
     test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
-    test::write_document(kelu, "doc", "uma linha", password);
+    const std::string marker = test::unique_marker();
+    test::write_document(kelu, "doc", marker, password);
     if (HasFatalFailure()) return;
     std::vector<pid_t> commands;
     ASSERT_TRUE(eventually([&] { return !(commands = children_of(kelu.pid())).empty(); }));
     ASSERT_EQ(kill(kelu.pid(), SIGTERM), 0);
     ASSERT_TRUE(kelu.wait_for_end().has_value());
     for (pid_t command : commands) EXPECT_TRUE(gone(command));
-    EXPECT_FALSE(folder.exists("doc.tmp"));
-    EXPECT_EQ(test::holding_of(folder.path() + "/doc.dir", "\"uma linha\"\r\n", password, folder.path()),
-              test::Holding::sealed);
+    EXPECT_EQ(test::run_cipher("D", password, folder.read("doc.dir")).output, "\"" + marker + "\"\r\n");
+    EXPECT_EQ(test::files_holding(marker, {}), std::vector<std::string>{});
 }
 
 // A print job that fails is reported alone: it has ended before the last prompt.
@@ -317,7 +329,7 @@ TEST_F(SignalPaths, AFailingPrintJobIsReportedAlone) {
     ASSERT_TRUE(kelu.wait_for("Device unavailable"));
     EXPECT_EQ(kelu.output().find("OK - Pressione"), std::string::npos);
     ASSERT_TRUE(kelu.wait_for("Hit any key"));
-    EXPECT_EQ(test::holding_of(folder.path() + "/doc.dir", plain_, password, folder.path()), test::Holding::sealed);
+    EXPECT_TRUE(sealed_as_before());
 }
 
 // FIFOs under the names the program reads or writes: refused at once, not waited on.
@@ -398,7 +410,8 @@ TEST_F(SignalPaths, PlantedCipherCommandsNeverRun) {
     test::EnvSetting no_cipher_dir("KELU_CIPHER_DIR", std::nullopt);
 
     test::PtyProgram kelu(folder.path() + "/bin/kelu");
-    test::write_document(kelu, "doc", "uma linha", password);
+    const std::string marker = test::unique_marker();
+    test::write_document(kelu, "doc", marker, password);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(kelu.wait_for("Illegal function call"));
     kill(kelu.pid(), SIGTERM);
@@ -406,8 +419,8 @@ TEST_F(SignalPaths, PlantedCipherCommandsNeverRun) {
 
     EXPECT_FALSE(folder.exists("stolen.C"));
     EXPECT_FALSE(folder.exists("stolen.D"));
-    EXPECT_TRUE(folder.exists("doc.dir"));
-    EXPECT_FALSE(folder.exists("doc.tmp"));
+    EXPECT_FALSE(folder.exists("doc.dir"));  // never sealed, so never there
+    EXPECT_EQ(test::files_holding(marker, {}), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The real program on a pseudo-terminal: told to end (SIGTERM, or SIGHUP) while it
-// shows an opened document, it seals the document again before it goes.
+// The real program on a pseudo-terminal: with a document deciphered in its memory it
+// makes no core dump, and told to end (SIGTERM, SIGHUP) or killed (SIGKILL) while it
+// shows the document, it leaves the file as it was, with nothing to seal.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,10 +15,12 @@
 #include <string>
 
 #include "console/console.h"
+#include "support/disk_traces.h"
 #include "support/env_setting.h"
 #include "support/file_bytes.h"
 #include "support/pty_program.h"
 #include "support/pty_steps.h"
+#include "support/real_cipher.h"
 #include "support/scripted_device.h"
 #include "support/temp_folder.h"
 
@@ -47,40 +50,30 @@ protected:
     fs::path folder_{fs::canonical(current_.path())};
 };
 
-TEST_F(EndSignalWhileUnsealed, DocumentIsSealedAgainAndTheRunEndsWithStatusOne) {
-    const std::string plain = "\"LINHA-UM-DO-DOCUMENTO\"\r\n\"a segunda linha\"\r\n";
-    Secret password;
-    password.assign("duas palavras");
-    test::write_bytes("010198.dir", plain);
-    {
-        ScriptedDevice device;
-        Console console(device);
-        console.seal_document("010198", password);
-    }
+TEST_F(EndSignalWhileUnsealed, TheFileStaysAsItWasAndNoCoreIsMade) {
+    const std::string marker = test::unique_marker();
+    const std::string plain = "\"LINHA-UM-DO-DOCUMENTO\"\r\n\"" + marker + "\"\r\n";
+    test::write_sealed("010198.dir", plain, "duas palavras");
+    const test::FileState before = test::file_state("010198.dir");
 
-    for (int signal : {SIGTERM, SIGHUP}) {
+    for (int signal : {SIGTERM, SIGHUP, SIGKILL}) {
         SCOPED_TRACE(strsignal(signal));
         test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
         test::open_document(kelu, "010198", "duas palavras", "LINHA-UM-DO-DOCUMENTO");
         if (HasFatalFailure()) return;
-        ASSERT_EQ(test::read_bytes("010198.dir"), plain);
-        // With a password in its memory the program makes no core dump.
         EXPECT_EQ(core_limit(kelu.pid()), "0 0");
 
         ASSERT_EQ(kill(kelu.pid(), signal), 0);
         std::optional<int> status = kelu.wait_for_end();
         ASSERT_TRUE(status.has_value()) << "the program did not end";
-        ASSERT_TRUE(WIFEXITED(*status));
-        EXPECT_EQ(WEXITSTATUS(*status), 1);
-        EXPECT_EQ(test::modes_difference(kelu.modes_before(), kelu.modes()), "");
-
-        EXPECT_NE(test::read_bytes("010198.dir"), plain);
-        EXPECT_FALSE(fs::exists("010198.tmp"));
-        ScriptedDevice device;
-        Console console(device);
-        console.unseal_document("010198", password);
-        EXPECT_EQ(test::read_bytes("010198.dir"), plain);
-        console.seal_document("010198", password);
+        if (signal != SIGKILL) {
+            ASSERT_TRUE(WIFEXITED(*status));
+            EXPECT_EQ(WEXITSTATUS(*status), 1);
+            EXPECT_EQ(test::modes_difference(kelu.modes_before(), kelu.modes()), "");
+        }
+        EXPECT_TRUE(test::file_state("010198.dir") == before);
+        EXPECT_EQ(current_.names(), std::vector<std::string>{"010198.dir"});
+        EXPECT_EQ(test::files_holding(marker, {}), std::vector<std::string>{});
     }
 }
 

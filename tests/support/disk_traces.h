@@ -1,0 +1,28 @@
+// What a run leaves on disk: the state of a file that nobody may touch, and the files
+// that hold a piece of text that should lie nowhere in the clear.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace kelu::test {
+
+// A file's bytes, inode and modification time.
+struct FileState {
+    std::string bytes;
+    ino_t inode = 0;
+    long long modified = 0;
+    bool operator==(const FileState&) const = default;
+};
+FileState file_state(const std::string& path);
+
+// A word no other test writes: the text's mark for files_holding.
+std::string unique_marker();
+
+// The files under TMPDIR (or /tmp), HOME and the current folder whose bytes hold the
+// text, but the paths excepted (a printer's destination).
+std::vector<std::string> files_holding(const std::string& text, const std::vector<std::string>& except);
+
+}  // namespace kelu::test
