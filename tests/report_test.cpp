@@ -2,9 +2,12 @@
 
 #include "console/console.h"
 #include "main_screen/main_loop.h"
+#include "support/fake_cipher.h"
+#include "support/run_until_script_ends.h"
 #include "support/screen_probe.h"
 #include "support/scripted_device.h"
 #include "support/temp_folder.h"
+#include "support/test_settings.h"
 
 namespace kelu {
 namespace {
@@ -109,9 +112,11 @@ TEST_F(ReportTest, AnotherBreakEndsTheWaitOfTheBreakEnding) {
     EXPECT_EQ(device.plain(), "*Break*\r\nHit any key to return to system\r\n");
 }
 
-// The lines typed before the run ended are in the document file, the last one whole.
+// The lines typed before the run ended are in the document's sealed journal, the last
+// one whole; nothing lies under the document's name.
 TEST_F(ReportTest, ADocumentBeingWrittenKeepsItsLines) {
     test::TempFolder folder;
+    test::write_recording_command("C");
     device.set_interactive(false);
     device.type("N");
     device.type("doc\r");
@@ -121,7 +126,21 @@ TEST_F(ReportTest, ADocumentBeingWrittenKeepsItsLines) {
     device.request_break();
     EXPECT_EQ(run_kelu(console), 1);
     EXPECT_EQ(device.plain(), "*Break*");
-    EXPECT_EQ(folder.read("doc.dir"), "\"um\"\r\n\"" + Text(255, 'x') + "\"\r\n");
+    EXPECT_FALSE(folder.exists("doc.dir"));
+    ASSERT_TRUE(folder.exists(".doc.dir.journal"));
+    EXPECT_EQ(folder.read(".doc.dir.journal").find(Text(20, 'x')), std::string::npos);
+
+    // The next new document of that name takes them up.
+    ScriptedDevice again;
+    Console next(again, test::test_settings());
+    again.type("N");
+    again.type("doc\r");
+    again.type("*PH*\r");
+    again.type("pw\r");
+    again.type("pw\r");
+    test::run_until_script_ends(next);
+    EXPECT_EQ(folder.read("doc.dir"), "\"um\"\r\n\"" + Text(255, 'x') + "\"\r\n");  // what the fake C gave back
+    EXPECT_FALSE(folder.exists(".doc.dir.journal"));
 }
 
 // The place names the step that failed, the same in every run: a name with a dot

@@ -18,7 +18,7 @@ void Console::open_for_writing(const Text& name, int number) {
 // The document unsealed last is read from memory; any other file from the disk.
 void Console::open_for_reading(const Text& name, int number) {
     ResolvedName resolved = files_->check_opening(name, number, false);
-    if (const LockedString* held = seals_->opened_text(resolved.full)) {
+    if (const LockedString* held = seals_->opened_text(resolved)) {
         files_->open_held(number, resolved, *held);
         held_number_ = number;
         return;

@@ -131,6 +131,11 @@ void TmuxSession::send_keys(const std::vector<std::string>& names) {
 
 void TmuxSession::type_text(const std::string& text) { tmux({"send-keys", "-t", "kelu", "-l", text}); }
 
+void TmuxSession::paste_bare(const std::string& text) {
+    tmux({"set-buffer", "-b", "kelu-paste", "--", text});
+    tmux({"paste-buffer", "-d", "-b", "kelu-paste", "-t", "kelu"});
+}
+
 void TmuxSession::paste(const std::string& text) {
     tmux({"set-buffer", "-b", "kelu-paste", "--", text});
     tmux({"paste-buffer", "-p", "-d", "-b", "kelu-paste", "-t", "kelu"});

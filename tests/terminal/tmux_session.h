@@ -58,6 +58,8 @@ public:
     // Text pasted as a terminal pastes it: each line end a CR, and between the marks
     // of a bracketed paste when kelu asked for them.
     void paste(const std::string& text);
+    // The same without the marks, as a terminal that does not bracket pastes sends it.
+    void paste_bare(const std::string& text);
     void resize(int columns, int rows);
 
     // The pane: 25 rows of 80 cells.

@@ -350,8 +350,8 @@ TEST(UserFlows, WriteADocumentThenOpenItPageByPageAndReturn) {
     expect_empty_rows(pane, 22, 25);
     EXPECT_EQ(kelu.cursor(), std::make_pair(21, 1 + static_cast<int>(page_prompt.size())));
 
-    // While it is shown the document lies deciphered under its own name.
-    EXPECT_EQ(kelu.file(name + ".dir"), plain_form(lines));
+    // While it is shown the document's file is as it was: it is deciphered in memory only.
+    EXPECT_TRUE(kelu.file(name + ".dir") == first_seal);
     EXPECT_EQ(files_left(kelu), std::set<std::string>{name + ".dir"});
 
     // Enter turns the page: the last two lines, then the choice line at row 20.
@@ -368,18 +368,16 @@ TEST(UserFlows, WriteADocumentThenOpenItPageByPageAndReturn) {
     expect_empty_rows(pane, 21, 25);
     for (int row = 3; row <= 25; ++row) expect_background(pane, row, 1, 80, 1);
 
-    // "R": back to the main screen, cleared black, the document sealed again.
+    // "R": back to the main screen, cleared black, with nothing to seal: the file is
+    // still the one the seal wrote.
     kelu.send_keys({"R"});
     ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
     expect_main_screen(kelu.cells(), 0);
-    std::string second_seal = kelu.file(name + ".dir");
-    EXPECT_TRUE(is_sealed(second_seal));
-    EXPECT_NE(second_seal, first_seal);  // a fresh salt and nonce
+    EXPECT_TRUE(kelu.file(name + ".dir") == first_seal);
     EXPECT_EQ(files_left(kelu), std::set<std::string>{name + ".dir"});
-    EXPECT_EQ(deciphered(second_seal, password), plain_form(lines));
 
     leave(kelu, "r");
-    EXPECT_EQ(kelu.file(name + ".dir"), second_seal);
+    EXPECT_TRUE(kelu.file(name + ".dir") == first_seal);
 }
 
 // "n", the name, a blank for each of the two notices: the writing frame waits for line 1.
@@ -412,7 +410,7 @@ TEST(UserFlows, AConfirmationThatDiffersIsAskedForAgainAndNothingIsSealedMeanwhi
     kelu.type_text("segunda");
     kelu.send_keys({"Enter"});
 
-    // The notice on row 7, both prompts asked again from row 5; the document still plain.
+    // The notice on row 7, both prompts asked again from row 5; nothing on disk yet.
     ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 7, passwords_differ); })) << kelu.row(7);
     ASSERT_TRUE(kelu.wait_until([&] { return kelu.cursor() == std::make_pair(5, 17); }));
     auto pane = kelu.cells();
@@ -423,7 +421,7 @@ TEST(UserFlows, AConfirmationThatDiffersIsAskedForAgainAndNothingIsSealedMeanwhi
     expect_text(pane, 7, 1, passwords_differ, "15 on 1");
     expect_empty_rows(pane, 8, 25);
     for (int row = 3; row <= 25; ++row) expect_background(pane, row, 1, 80, 1);
-    EXPECT_EQ(kelu.file(name + ".dir"), plain_form({"uma linha só"}));
+    EXPECT_EQ(files_left(kelu).count(name + ".dir"), 0u);
 
     // The notice stays while the new pair is typed.
     kelu.type_text("certa");
@@ -454,50 +452,59 @@ TEST(UserFlows, AConfirmationThatDiffersIsAskedForAgainAndNothingIsSealedMeanwhi
 
 // 600 lines pasted into a new document: it takes 479, and the rest of the paste is
 // dropped, so that neither the password prompt nor the main screen gets any of it.
+// Bracketed or bare, a paste run past the limit ends the document at its 479 lines, and
+// nothing of what is left of it becomes the password.
 TEST(UserFlows, APasteOf600LinesEndsTheDocumentAtTheLimitAndNoMore) {
-    const std::string name = "colado";
-    TmuxSession kelu(every_cell_drawn());
-    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
-    start_writing(kelu, name);
-    std::string pasted;
-    std::vector<std::string> kept;
-    for (int i = 1; i <= 600; ++i) {
-        std::string line = "linha " + std::to_string(i) + " de uma nota";
-        pasted += line + "\n";
-        if (i <= 479) kept.push_back(line);
+    for (bool bracketed : {true, false}) {
+        SCOPED_TRACE(bracketed ? "bracketed" : "bare");
+        const std::string name = "colado";
+        TmuxSession kelu(every_cell_drawn());
+        ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+        start_writing(kelu, name);
+        std::string pasted;
+        std::vector<std::string> kept;
+        for (int i = 1; i <= 600; ++i) {
+            std::string line = "linha " + std::to_string(i) + " de uma nota";
+            pasted += line + "\n";
+            if (i <= 479) kept.push_back(line);
+        }
+        if (bracketed) kelu.paste(pasted);
+        else kelu.paste_bare(pasted);
+
+        // The password prompt waits: the document is closed with its 479 lines, in its
+        // sealed journal only.
+        ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 5, "Digite a senha:"); })) << kelu.row(5);
+        std::this_thread::sleep_for(500ms);  // time for anything left of the paste to act
+        auto pane = kelu.cells();
+        expect_text(pane, 5, 1, "Digite a senha: ", "15 on 1");
+        expect_empty_rows(pane, 3, 4);
+        expect_empty_rows(pane, 6, 25);
+        EXPECT_EQ(kelu.cursor(), std::make_pair(5, 17));
+        EXPECT_EQ(files_left(kelu), std::set<std::string>{"." + name + ".dir.journal"});
+
+        kelu.type_text("pw");
+        kelu.send_keys({"Enter"});
+        ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 6, "Confirme a senha:"); })) << kelu.row(6);
+        kelu.type_text("pw");
+        kelu.send_keys({"Enter"});
+        ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 8, last_message); })) << kelu.row(8);
+        EXPECT_EQ(deciphered(kelu.file(name + ".dir"), "pw"), plain_form(kept));
+
+        // The main screen waits for a command; no "n" of the paste started another document.
+        kelu.send_keys({"x"});
+        ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+        std::this_thread::sleep_for(500ms);
+        expect_main_screen(kelu.cells(), 1);
+        EXPECT_EQ(files_left(kelu), std::set<std::string>{name + ".dir"});
+        leave(kelu, "r");
+
+        // Bracketed paste is off again: a paste after the end reaches the terminal bare.
+        if (bracketed) {
+            kelu.paste("depois");
+            ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(1).find("depois") != std::string::npos; })) << kelu.row(1);
+            EXPECT_EQ(kelu.row(1), "depois");
+        }
     }
-    kelu.paste(pasted);
-
-    // The password prompt waits: the document is closed with its 479 lines.
-    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 5, "Digite a senha:"); })) << kelu.row(5);
-    ASSERT_TRUE(kelu.wait_until([&] { return kelu.file(name + ".dir") == plain_form(kept); }));
-    std::this_thread::sleep_for(500ms);  // time for anything left of the paste to act
-    auto pane = kelu.cells();
-    expect_text(pane, 5, 1, "Digite a senha: ", "15 on 1");
-    expect_empty_rows(pane, 3, 4);
-    expect_empty_rows(pane, 6, 25);
-    EXPECT_EQ(kelu.cursor(), std::make_pair(5, 17));
-
-    kelu.type_text("pw");
-    kelu.send_keys({"Enter"});
-    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 6, "Confirme a senha:"); })) << kelu.row(6);
-    kelu.type_text("pw");
-    kelu.send_keys({"Enter"});
-    ASSERT_TRUE(kelu.wait_until([&] { return row_is(kelu, 8, last_message); })) << kelu.row(8);
-    EXPECT_EQ(deciphered(kelu.file(name + ".dir"), "pw"), plain_form(kept));
-
-    // The main screen waits for a command; no "n" of the paste started another document.
-    kelu.send_keys({"x"});
-    ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
-    std::this_thread::sleep_for(500ms);
-    expect_main_screen(kelu.cells(), 1);
-    EXPECT_EQ(files_left(kelu), std::set<std::string>{name + ".dir"});
-    leave(kelu, "r");
-
-    // Bracketed paste is off again: a paste after the end reaches the terminal bare.
-    kelu.paste("depois");
-    ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(1).find("depois") != std::string::npos; })) << kelu.row(1);
-    EXPECT_EQ(kelu.row(1), "depois");
 }
 
 TEST(UserFlows, AWrongPasswordShowsOnlyTheNoticeAndLeavesTheDocumentAsItWas) {

@@ -16,6 +16,7 @@ DocumentPlace document_place(const ResolvedName& name) {
     place.file_name = slash == std::string::npos ? path : path.substr(slash + 1);
     place.folded_name = name.parts.back().capitals;
     place.full_name = name.full;
+    place.path = path;
     if (!place.folder.open(parent_folder(path))) {
         int error = errno;
         fail(error == ENOENT || error == ENOTDIR ? ErrorCode::path_not_found
@@ -23,6 +24,8 @@ DocumentPlace document_place(const ResolvedName& name) {
     }
     return place;
 }
+
+bool DocumentPlace::named(const ResolvedName& name) const { return disk_path(name) == path; }
 
 void check_writable(const DocumentPlace& place) {
     Entry entry = place.folder.entry(place.file_name);

@@ -15,6 +15,11 @@ struct DocumentPlace {
     std::string file_name;    // the entry as it lies on disk, or as a new one is made (UTF-8)
     std::string folded_name;  // the file name in capitals, code page 437: DOC.DIR is doc.dir
     std::string full_name;    // as the file table names it: equal full names are one file
+    // The path the name leads to from the current folder, which moves with a folder
+    // renamed above it: the same name typed again is this document.
+    std::string path;
+
+    bool named(const ResolvedName& name) const;
 };
 
 // The folder of the name, held open; "Path not found" when it does not exist.

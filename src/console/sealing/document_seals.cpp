@@ -107,8 +107,8 @@ DocumentForm DocumentSeals::unseal(const ResolvedName& name, const Secret& passw
     return form;
 }
 
-const LockedString* DocumentSeals::opened_text(const std::string& full_name) const {
-    if (!opened_ || opened_->place.full_name != full_name) return nullptr;
+const LockedString* DocumentSeals::opened_text(const ResolvedName& name) const {
+    if (!opened_ || !opened_->place.named(name)) return nullptr;
     return &opened_->document.text;
 }
 
@@ -131,11 +131,11 @@ void DocumentSeals::seal_text(const DocumentPlace& place, std::string_view plain
 }
 
 void DocumentSeals::seal(const ResolvedName& name, const Secret& password) {
-    if (writing_ && writing_->place.full_name == name.full) {
+    if (writing_ && writing_->place.named(name)) {
         seal_text(writing_->place, writing_->plain, password);
         writing_->journal->remove();
         writing_.reset();
-    } else if (opened_ && opened_->place.full_name == name.full && opened_->document.form == DocumentForm::plain) {
+    } else if (opened_ && opened_->place.named(name) && opened_->document.form == DocumentForm::plain) {
         seal_text(opened_->place, opened_->document.text, password);
         opened_.reset();
     } else {

@@ -48,7 +48,7 @@ public:
     // D opens the document into memory; the form it was in.
     DocumentForm unseal(const ResolvedName& name, const Secret& password);
     // What file 2 reads for the name: the document unsealed last; nothing for any other.
-    const LockedString* opened_text(const std::string& full_name) const;
+    const LockedString* opened_text(const ResolvedName& name) const;
     // File 2 is closed: the text is wiped, unless it waits for its seal.
     void close_opened();
 

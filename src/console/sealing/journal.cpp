@@ -152,6 +152,10 @@ Journal::Found Journal::open(LockedString& plain) {
         recovered.append(block.data(), static_cast<std::size_t>(got));
         at += 4 + length;
     }
+    // Only whole lines come back: a line cut by the end of the last block would run into
+    // the next one typed.
+    const std::size_t whole = std::string_view(recovered).rfind("\r\n");
+    recovered.resize(whole == std::string_view::npos ? 0 : whole + 2);
     if (recovered.empty()) {
         // Nothing could be read back: the journal held nothing to keep.
         if (folder_.remove(file_name_)) folder_.sync();
