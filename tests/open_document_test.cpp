@@ -21,10 +21,10 @@ using test::row_text;
 using test::row_trimmed;
 using test::write_bytes;
 
-// The real cipher commands, called by hand with the password as their first argument.
+// The real cipher commands, called by hand with the password on standard input.
 void run_cipher(const char* command, const std::string& password, const std::string& from, const std::string& to) {
-    std::string line = std::string(KELU_BUILD_LIBEXEC_DIR) + "/" + command + " '" + password + "' " + from + " " + to +
-                       " >/dev/null 2>&1";
+    std::string line = "printf '%s' '" + password + "' | " + std::string(KELU_BUILD_LIBEXEC_DIR) + "/" + command +
+                       " - " + from + " " + to + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(line.c_str()), 0) << line;
 }
 
