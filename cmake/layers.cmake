@@ -6,7 +6,7 @@
 # kelu_link_alone shows that it needs nothing more.
 #
 # Header kinds: system (the C library, POSIX, Linux), curses (ncursesw and terminfo),
-# vterm, sodium. A layer without a kind takes the C++ library alone.
+# vterm, sodium, utf8proc. A layer without a kind takes the C++ library alone.
 get_filename_component(KELU_TOP ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 set(KELU_LAYERS "")
 
@@ -20,7 +20,7 @@ macro(kelu_layer name folder)
 endmacro()
 
 # The base is shared with the cipher commands; the model is the console's pure state.
-kelu_layer(base     src/base             HEADERS system sodium LINKS PkgConfig::SODIUM)
+kelu_layer(base     src/base             HEADERS system sodium utf8proc LINKS PkgConfig::SODIUM PkgConfig::UTF8PROC)
 kelu_layer(system   src/console/system   USES base HEADERS system LINKS PkgConfig::KEYUTILS)
 kelu_layer(model    src/console/model    USES base)
 kelu_layer(disk     src/console/disk     USES base system model HEADERS system)

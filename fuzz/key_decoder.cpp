@@ -1,10 +1,10 @@
 // The terminal key decoder. Input bytes become units of terminal input: 0xFF and a byte is
 // a key code (those of key_codes and any past them), 0xFE and four bytes any code point,
 // every other byte the character of that value (so escape sequences are plain ASCII to the
-// fuzzer). Checked: every key is one byte other than NUL, or NUL and a scan code; no unit
-// gives more keys than the longest nearest form has characters; and without an Esc a key
-// code gives one key, a character one for each character of its nearest form (one if it
-// has none).
+// fuzzer). Checked: every key is one byte other than NUL, NUL and a scan code, or a
+// formless key of the character it came from; no unit gives more keys than the longest
+// nearest form has characters; and without an Esc a key code gives one key, a character
+// one for each character of its nearest form (one if that is empty or it has none).
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -44,11 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t expected = 0;
         for (const TerminalInput& in : input) {
             std::optional<Text> form = cp437_nearest(in.value);
-            expected += in.key_code || in.value == 0 || in.value == 127 || !form ? 1 : form->size();
+            expected += in.key_code || in.value == 0 || in.value == 127 || !form || form->empty() ? 1 : form->size();
         }
         check(keys.size() == expected);
     }
-    for (const Text& key : keys)
-        check((key.size() == 1 && key[0] != '\0') || (key.size() == 2 && key[0] == '\0'));
+    for (const Text& key : keys) {
+        std::optional<char32_t> formless = keys::formless_character(key);
+        check((key.size() == 1 && key[0] != '\0') || (key.size() == 2 && key[0] == '\0') ||
+              (formless && cp437_nearest(*formless) == Text{} && keys::formless(*formless) == key));
+    }
     return 0;
 }

@@ -2,16 +2,22 @@
 // two at their edges.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
 
 #include "base/key_costs.h"
 #include "base/sealed_form.h"
+#include "support/cipher_folder.h"
+#include "support/sealed_forms.h"
 
 namespace kelu {
 namespace {
 
 constexpr KdfCost dearest{10, 1ull << 30, 64};
+
+using CipherAtTheEdges = test::CipherFolder;
+using test::CipherResult;
 
 bool costs(const SealingCost& cost, std::uint64_t passes, std::uint64_t memory, std::uint64_t lanes) {
     return cost.cost == KdfCost{passes, memory, lanes} && cost.refusal.empty();
@@ -105,6 +111,57 @@ TEST(KeyCosts, DAcceptsExactlyWhatCWritesInEveryVersion) {
                      std::to_string(c.cost.memory) + " " + std::to_string(c.cost.lanes));
         EXPECT_FALSE(kdf_cost_accepted(c.version, c.cost));
     }
+}
+
+// The commands themselves at the table's edges: C asked for the dearest passes or lanes
+// writes exactly that and D opens it; one more and C refuses, and D takes such a header as
+// damaged before it derives any key (it says "arquivo danificado", never "senha errada").
+// Memory is at its cheapest here; the dearest memory is the table's, above.
+TEST_F(CipherAtTheEdges, CWritesTheDearestCostDAcceptsAndBothRefuseOneMore) {
+    put("plain.txt", "\"texto\"\r\n");
+    const KdfCost highest = *highest_kdf_cost(sealed_version);
+    struct Case {
+        const char* setting;
+        std::size_t at;
+        int size;
+        std::uint64_t dearest;
+        std::string memory;  // enough for every lane
+    } cases[] = {
+        {"KELU_KDF_OPSLIMIT", test::opslimit_at, 4, highest.passes, "8192"},
+        {"KELU_KDF_LANES", test::lanes_at, 1, highest.lanes, std::to_string(memory_per_lane * highest.lanes)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        std::filesystem::remove(path("dearer.dir"));
+        Env env = cheap;
+        env["KELU_KDF_MEMLIMIT"] = c.memory;
+        env[c.setting] = std::to_string(c.dearest);
+        ASSERT_EQ(run("C", {"-", "plain.txt", "dearest.dir"}, "senha", env).status, 0);
+        std::string sealed = get("dearest.dir");
+        EXPECT_EQ(test::little_endian(sealed, c.at, c.size), c.dearest);
+        CipherResult opened = run("D", {"-", "dearest.dir", "out.txt"}, "senha", cheap);
+        EXPECT_EQ(opened.status, 0) << opened.err;
+
+        env[c.setting] = std::to_string(c.dearest + 1);
+        CipherResult refused = run("C", {"-", "plain.txt", "dearer.dir"}, "senha", env);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("acima do mais alto"), std::string::npos) << refused.err;
+        EXPECT_FALSE(std::filesystem::exists(path("dearer.dir")));
+
+        test::set_little_endian(sealed, c.at, c.size, c.dearest + 1);
+        // Memory enough for one lane more, so that only the field at its edge is at fault.
+        test::set_little_endian(sealed, test::memlimit_at, 8, memory_per_lane * (highest.lanes + 1));
+        put("dearer.dir", sealed);
+        CipherResult damaged = run("D", {"-", "dearer.dir", "out.txt"}, "senha", cheap);
+        EXPECT_EQ(damaged.status, 3);
+        EXPECT_EQ(damaged.err, "D: dearer.dir: arquivo danificado: não foi decifrado e fica sem mudança\n");
+    }
+    // The dearest memory and one byte more, in a header: D refuses only the latter before any key.
+    std::string sealed = get("dearest.dir");
+    test::set_little_endian(sealed, test::memlimit_at, 8, highest.memory + 1);
+    put("dearer.dir", sealed);
+    EXPECT_EQ(run("D", {"-", "dearer.dir", "out.txt"}, "senha", cheap).err,
+              "D: dearer.dir: arquivo danificado: não foi decifrado e fica sem mudança\n");
 }
 
 }  // namespace

@@ -288,18 +288,21 @@ TEST_F(Cipher, HelpIsAShortUsageWithThePasswordForms) {
         CipherResult help = run(command, {"--help"});
         EXPECT_EQ(help.status, 0);
         std::string name(command);
-        EXPECT_TRUE(help.out.starts_with("Uso: " + name + " SENHA ARQUIVO_LIDO ARQUIVO_CRIADO\n"
+        EXPECT_TRUE(help.out.starts_with("Uso: " + name + " ARQUIVO_LIDO ARQUIVO_CRIADO\n"
                                          "     " + name + " - ARQUIVO_LIDO ARQUIVO_CRIADO\n"
                                          "     " + name + " --password-stdin ARQUIVO_LIDO ARQUIVO_CRIADO\n"
-                                         "     " + name + " ARQUIVO_LIDO ARQUIVO_CRIADO\n"
                                          "     " + name + " --password-fd N\n"))
             << help.out;
-        EXPECT_NE(help.out.find("terminal"), std::string::npos);
+        // Why the argument form is refused.
+        for (const char* said : {"terminal", "nunca vai como argumento", "lista de processos", "histórico"})
+            EXPECT_NE(help.out.find(said), std::string::npos) << said;
         EXPECT_EQ(help.err, "");
     }
     const std::string d = run("D", {"--help"}).out;
     EXPECT_NE(d.find(", 3 quando"), std::string::npos);
-    EXPECT_NE(d.find(", 4 quando"), std::string::npos);
+    EXPECT_NE(d.find("\n4 quando"), std::string::npos);
+    EXPECT_NE(d.find("senha errada ou arquivo danificado"), std::string::npos);
+    EXPECT_NE(run("C", {"--help"}).out.find("A senha vazia é recusada"), std::string::npos);
 }
 
 TEST_F(Cipher, FileSizeLimitGivesAFailureAndNoFile) {

@@ -132,6 +132,7 @@ TEST_F(Command, ExtendedKeysAndCharactersReachTheCommandAsATerminalSendsThem) {
     device.press_in_command(keys::up);
     device.press_in_command(keys::f(5));
     device.press_in_command(cp437("é"));
+    device.press_in_command(keys::formless(U'\u200B'));  // shows nothing: no key for the command
     device.press_in_command(keys::esc);
     device.press_in_command(keys::tab);
     device.press_in_command(keys::paste_start);  // the marks of a paste are not keys

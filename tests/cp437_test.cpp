@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cp437.h"
+#include "base/normal_form.h"
 
 namespace kelu {
 namespace {
@@ -26,6 +27,8 @@ TEST(NearestForm, OfEachKindOfCharacter) {
         {"spaces", "a\u00A0b\u2003c\u202Fd\u3000e", "a b c d e"},
         {"characters that show nothing", "a\u200Bb\u00ADc\uFEFFd\u2060e", "abcde"},
         {"a mark standing alone after its letter", "na\u0303o", "nao"},
+        {"a decomposed letter composes first", "cafe\u0301 E\u0301", "caf\x82 \x90"},
+        {"a mark that composes with nothing stays alone", "x\u0301", "x"},
         {"signs", "€ © ™ ×", "EUR (C) TM x"},
         {"ASCII and control characters pass", "A\"z\x07\t", "A\"z\x07\t"},
         {"an emoji has none", "ok \U0001F600", std::nullopt},
@@ -33,6 +36,18 @@ TEST(NearestForm, OfEachKindOfCharacter) {
         {"nor has a broken UTF-8 sequence", "a\xC3", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(cp437_nearest_text(c.typed), c.form) << c.what;
+}
+
+TEST(NormalForm, ComposesALetterAndTheMarkAfterIt) {
+    EXPECT_EQ(composed(U'e', U'\u0301'), U'é');
+    EXPECT_EQ(composed(U'C', U'\u0327'), U'Ç');
+    EXPECT_EQ(composed(U'a', U'\u0303'), U'ã');
+    EXPECT_EQ(composed(U'x', U'\u0301'), std::nullopt);
+    EXPECT_EQ(composed(U'é', U'\u0301'), std::nullopt);
+    EXPECT_EQ(composed_text("cafe\u0301"), (CodePoints{U'c', U'a', U'f', U'é'}));
+    EXPECT_EQ(composed_text("a\xC3"), (CodePoints{U'a', U'\uFFFD'}));
+    for (char32_t mark : {U'\u0301', U'\u0327', U'\u20DD', U'\u0903'}) EXPECT_TRUE(combining_mark(mark));
+    for (char32_t other : {U'a', U'\u00B4', U'\u200B', U'\u00AD', U'\U0001F600'}) EXPECT_FALSE(combining_mark(other));
 }
 
 TEST(NearestForm, IsTheOwnByteWhereCodePage437HasOne) {

@@ -156,6 +156,62 @@ TEST_F(InputTest, TypedCharactersTakeTheirNearestForm) {
     EXPECT_EQ(device.bells().size(), 1u);
 }
 
+// The keys of UTF-8 text typed one character at a time, as a terminal gives them.
+std::vector<Text> typed_keys(const std::u32string& typed) {
+    std::vector<Text> keys;
+    for (char32_t c : typed) {
+        std::vector<TerminalInput> one{{false, c}};
+        for (const Text& key : decode_keys(one)) keys.push_back(key);
+    }
+    return keys;
+}
+
+std::vector<Text> operator+(std::vector<Text> first, const std::vector<Text>& then) {
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+// A combining mark that arrives on its own composes with the character before the typing
+// cursor; with none there it beeps. In a password (a hidden answer) nothing typed may
+// vanish unseen: a character that shows nothing, and a mark that composes with nothing,
+// beep there. The empty password stays an answer.
+TEST_F(InputTest, AMarkComposesWithTheCharacterBeforeItAndNothingVanishesFromAPassword) {
+    struct Case {
+        const char* what;
+        std::vector<Text> keys;
+        bool hidden;
+        Text answer;
+        std::size_t bells;
+    } cases[] = {
+        {"e and its mark are é", typed_keys(U"cafe\u0301"), false, "caf\x82", 0},
+        {"so are E and its mark", typed_keys(U"E\u0301"), false, "\x90", 0},
+        {"a and a tilde: ã, stored as its nearest form", typed_keys(U"pa\u0303o"), false, "pao", 0},
+        {"the character left of the typing cursor", typed_keys(U"ae") + std::vector<Text>{keys::left} +
+                                                        typed_keys(U"\u0301"), false, "\xA0" "e", 0},
+        {"a mark with nothing before it beeps", typed_keys(U"\u0301ab"), false, "ab", 1},
+        {"nor after Home", typed_keys(U"ab") + std::vector<Text>{keys::home} + typed_keys(U"\u0301"), false, "ab", 1},
+        {"a mark that composes with nothing stays away from a line", typed_keys(U"x\u0301"), false, "x", 0},
+        {"a character that shows nothing stays away from a line", typed_keys(U"a\u200Bb"), false, "ab", 0},
+        {"a password typed decomposed", typed_keys(U"cafe\u0301"), true, "caf\x82", 0},
+        {"is the password typed composed", typed_keys(U"caf\u00e9"), true, "caf\x82", 0},
+        {"characters that show nothing beep in a password", typed_keys(U"se\u200Bnha\u00AD\u2060"), true, "senha", 3},
+        {"so does a mark that composes with nothing", typed_keys(U"x\u0301"), true, "x", 1},
+        {"and one with nothing before it", typed_keys(U"\u0301x"), true, "x", 1},
+        {"the empty password", {}, true, "", 0},
+    };
+    int row = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t bells = device.bells().size();
+        console.move_cursor(++row, 1);
+        press(c.keys + std::vector<Text>{keys::enter});
+        EXPECT_EQ(console.read_line("> ", c.hidden), c.answer);
+        EXPECT_EQ(device.bells().size() - bells, c.bells);
+        EXPECT_EQ(row_trimmed(screen, row), c.hidden ? ">" : "> " + cp437_to_utf8(c.answer));
+        if (c.hidden) expect_cursor(row + 1, 1);
+    }
+}
+
 TEST_F(InputTest, InsertIsOffAtTheStartOfEveryInput) {
     press({"a", "b", keys::home, keys::ins, "X", keys::enter, "c", "d", keys::home, "Y", keys::enter});
     EXPECT_EQ(console.read_line("", false), "Xab");

@@ -51,6 +51,7 @@ expect(model_unistd 1 "model layer may not include <unistd.h>, a system header" 
 expect(model_sys 1 "model layer may not include <sys/stat.h>" console/model/keys.h "#  include <sys/stat.h>")
 expect(model_vterm 1 "model layer may not include <vterm.h>, a vterm header \\(only run may\\)" console/model/keys.cpp "#include <vterm.h>")
 expect(model_sodium 1 "model layer may not include <sodium.h>, a sodium header \\(only base, sealing may\\)" console/model/keys.cpp "#include <sodium.h>")
+expect(model_utf8proc 1 "model layer may not include <utf8proc.h>, a utf8proc header \\(only base may\\)" console/model/keys.cpp "#include <utf8proc.h>")
 expect(model_disk 1 "model layer may not include \"console/disk/files.h\" of the disk layer" console/model/keys.cpp "#include \"console/disk/files.h\"")
 expect(model_system 1 "model layer may not include \"console/system/io.h\" of the system layer" console/model/keys.cpp "#include \"console/system/io.h\"")
 expect(model_test_support 1 "model layer may not include \"support/scripted_device.h\", which is no header of src/"

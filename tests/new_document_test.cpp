@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/model/key_decoder.h"
 #include "main_screen/main_loop.h"
 #include "support/env_setting.h"
 #include "support/fake_cipher.h"
@@ -234,6 +235,29 @@ TEST_F(NewDocument, ConfirmationMustMatchExactly) {
     EXPECT_EQ(device.bells().size(), 2u);
     EXPECT_EQ(folder.read("C.seals"), "sealed\n");
     EXPECT_EQ(folder.read("C.password"), "");
+}
+
+// The password typed as a terminal gives it, a character at a time: e and its mark are
+// the é of the confirmation, and a character that shows nothing beeps, never vanishing
+// from the password unseen.
+TEST_F(NewDocument, PasswordTypedDecomposedIsThePasswordTypedComposed) {
+    auto type_utf8 = [&](const std::u32string& typed) {
+        for (char32_t c : typed) {
+            std::vector<TerminalInput> one{{false, c}};
+            for (const Text& key : decode_keys(one)) device.press(key);
+        }
+    };
+    device.type("N");
+    device.type("acento\r*PH*\r");
+    type_utf8(U"cafe\u0301\u200B\r");
+    type_utf8(U"caf\u00e9\r");
+    EXPECT_EQ(run(), -1);
+    EXPECT_EQ(folder.read("acento.seals"), "sealed\n");
+    EXPECT_EQ(folder.read("acento.password"), "caf\x82");
+    ASSERT_EQ(device.shown_with_bell.size(), 1u);  // U+200B's, no differing pair
+    EXPECT_EQ(row_trimmed(device.shown_with_bell[0], 5), "Digite a senha:");
+    EXPECT_EQ(row_trimmed(device.shown_with_bell[0], 6), "");
+    EXPECT_EQ(row_trimmed(console.screen(), 8), final_message);
 }
 
 // Keys typed before the password prompt shows (after the end mark, say) are not the password.

@@ -12,7 +12,7 @@ mkdir "$cells" "$plain_cells"
 
 # A sealed document of 40 lines, at the cheapest key cost so that opening it is quick.
 i=1; while [ $i -le 40 ]; do printf '"linha %d do documento de teste"\r\n' $i; i=$((i + 1)); done >doc.txt
-KELU_KDF_OPSLIMIT=1 KELU_KDF_MEMLIMIT=8192 "$work/stage/libexec/kelu/C" senha doc.txt doc.dir
+printf senha | KELU_KDF_OPSLIMIT=1 KELU_KDF_MEMLIMIT=8192 "$work/stage/libexec/kelu/C" - doc.txt doc.dir
 rm doc.txt
 
 "$pty_bench" steps "$cells" \

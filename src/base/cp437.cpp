@@ -1,5 +1,7 @@
 #include "base/cp437.h"
 
+#include "base/normal_form.h"
+
 namespace kelu {
 
 namespace {
@@ -159,8 +161,8 @@ std::optional<Text> cp437_nearest(char32_t code_point) {
 
 std::optional<Text> cp437_nearest_text(std::string_view utf8) {
     Text out;
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        std::optional<Text> form = cp437_nearest(next_utf8(utf8, pos));
+    for (char32_t c : composed_text(utf8)) {
+        std::optional<Text> form = cp437_nearest(c);
         if (!form) return std::nullopt;
         out += *form;
     }

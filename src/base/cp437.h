@@ -24,7 +24,8 @@ std::optional<std::uint8_t> cp437_byte(char32_t code_point);
 // blank, and a mark that stands alone after its letter (U+0301) or a character that
 // shows nothing (U+200B) has the empty form.
 std::optional<Text> cp437_nearest(char32_t code_point);
-// A whole UTF-8 text so converted; nothing if any of its characters has no form.
+// A whole UTF-8 text so converted, its letters and marks composed first (normal form C);
+// nothing if any of its characters has no form.
 std::optional<Text> cp437_nearest_text(std::string_view utf8);
 
 // A UTF-8 literal of the source turned into code page 437 ("Página = "), each

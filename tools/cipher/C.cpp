@@ -28,6 +28,8 @@ Outcome seal_input(ByteSource& input, ByteSink& output, const Passwords& passwor
 
 int main(int argc, char** argv) {
     return run_command({"C", "Cifra ARQUIVO_LIDO com a senha e grava o resultado em ARQUIVO_CRIADO.",
-                        "Sai com 0 quando grava, 1 quando falha e 2 com argumentos errados.", true, false, seal_input},
+                        "Sai com 0 quando grava, 1 quando falha e 2 com argumentos errados.", true, true,
+                        "A senha vazia é recusada no terminal e com --password-stdin; só - a aceita.\n", false,
+                        seal_input},
                        argc, argv);
 }

@@ -26,12 +26,17 @@ Outcome open_input(ByteSource& input, ByteSink& output, const Passwords& passwor
 
 int main(int argc, char** argv) {
     return run_command({"D",
-                        "Decifra ARQUIVO_LIDO com a senha e grava o resultado em ARQUIVO_CRIADO. Um arquivo\n"
-                        "que não está cifrado passa sem mudança. Com senha errada ou arquivo danificado,\n"
-                        "grava um aviso seguido do arquivo cifrado sem mudança; ARQUIVO_LIDO nunca muda.",
+                        "Decifra ARQUIVO_LIDO com a senha e grava o resultado em ARQUIVO_CRIADO. Um\n"
+                        "arquivo que não está cifrado passa sem mudança. Com senha errada ou arquivo\n"
+                        "danificado, grava um aviso seguido do arquivo cifrado sem mudança; ARQUIVO_LIDO\n"
+                        "nunca muda.",
                         "Sai com 0 quando grava o arquivo decifrado, 3 quando grava o aviso por não poder\n"
-                        "decifrar, 4 quando o arquivo não estava cifrado e passa sem mudança, 1 quando\n"
-                        "falha e 2 com argumentos errados.",
-                        false, true, open_input},
+                        "decifrar (diz por quê na saída de erros: senha errada ou arquivo danificado),\n"
+                        "4 quando o arquivo não estava cifrado e passa sem mudança, 1 quando falha e 2\n"
+                        "com argumentos errados. Pela --password-fd, só o status diz o resultado.",
+                        false, false,
+                        "Um documento que não abre com a senha composta é tentado uma vez com a forma\n"
+                        "que as versões anteriores faziam da mesma digitação, para que os antigos abram.\n",
+                        true, open_input},
                        argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/normal_form.h"
 #include "base/secret.h"
 #include "base/wiping_allocator.h"
 #include "console/model/keys.h"
@@ -50,6 +51,7 @@ InputField::Outcome InputField::take(const Text& key) {
 }
 
 InputField::Outcome InputField::edit(const Text& key) {
+    if (std::optional<char32_t> c = keys::formless_character(key)) return formless(*c);
     if (key.size() == 1) {
         auto ch = static_cast<unsigned char>(key[0]);
         if (ch >= 32 && ch != 127) return put(ch) ? Outcome::typing : Outcome::refused;
@@ -97,6 +99,31 @@ InputField::Outcome InputField::edit(const Text& key) {
     default:
         return function_key(scan) ? Outcome::typing : Outcome::refused;
     }
+}
+
+// A character that shows nothing of its own. A mark composes with the character before
+// the typing cursor, as a letter typed with its mark would be; with nothing before it, it
+// beeps. Anything else stands alone and is dropped, but a password would lose it unseen,
+// so there it beeps.
+InputField::Outcome InputField::formless(char32_t c) {
+    if (combining_mark(c)) {
+        if (cursor_ == 0) return Outcome::refused;
+        if (compose_before_cursor(c)) return Outcome::typing;
+    }
+    return hidden_ ? Outcome::refused : Outcome::typing;
+}
+
+// The character before the typing cursor and the mark, as one character of normal form
+// C, takes its place when its nearest form is one printable byte.
+bool InputField::compose_before_cursor(char32_t mark) {
+    char& before = text_[cursor_ - 1];
+    std::optional<char32_t> letter = composed(cp437_glyph(static_cast<unsigned char>(before)), mark);
+    if (!letter) return false;
+    std::optional<Text> form = cp437_nearest(*letter);
+    bool taken = form && form->size() == 1 && static_cast<unsigned char>((*form)[0]) >= 32 && (*form)[0] != 127;
+    if (taken) before = (*form)[0];
+    if (form) wipe(*form);
+    return taken;
 }
 
 // Puts a character at the typing cursor, over the one there or pushed in before it.

@@ -38,6 +38,8 @@ private:
     };
 
     Outcome edit(const Text& key);
+    Outcome formless(char32_t c);
+    bool compose_before_cursor(char32_t mark);
     bool put(unsigned char ch);
     void show();
     void draw();

@@ -60,6 +60,7 @@ void add_character(KeyTexts& keys, std::uint32_t c) {
     if (c == 127) return keys.push_back(keys::backspace);   // the Backspace key of most terminals
     std::optional<Text> form = cp437_nearest(c);
     if (!form || (!form->empty() && control_glyph(c, *form))) return keys.push_back(unknown_key);
+    if (form->empty()) return keys.push_back(keys::formless(c));
     for (char ch : *form) keys.push_back(Text(1, ch));
 }
 

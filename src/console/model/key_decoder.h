@@ -40,8 +40,9 @@ struct TerminalInput {
 inline const Text unknown_key = Text{'\0', '\0'};
 
 // The key texts of input read together. A character with no code page 437 byte is
-// typed as its nearest form, one key for each of its characters; one that code page
-// 437 draws at a control byte (♥, ←) is the unknown key, never Ctrl+C or Esc. An Esc directly
+// typed as its nearest form, one key for each of its characters; one whose nearest form
+// is empty is a formless key (keys.h); one that code page 437 draws at a control byte
+// (♥, ←) is the unknown key, never Ctrl+C or Esc. An Esc directly
 // followed by a letter, a digit or a sign is Alt with that key; an Esc followed by "["
 // or "O" starts a terminal key sequence that the library did not know (the terminal and
 // TERM disagree), decoded here, and the marks of a bracketed paste are among them.

@@ -16,7 +16,21 @@ constexpr std::string_view digit_row = "1234567890-=";
 constexpr std::string_view shifted = "!@#$%^&*()_+{}:\"~|<>?";
 constexpr std::string_view unshifted = "1234567890-=[];'`\\,./";
 
+constexpr char formless_mark = '\xFD';
+
 }  // namespace
+
+Text formless(char32_t c) {
+    Text key{'\0', formless_mark};
+    append_utf8(key, c);
+    return key;
+}
+
+std::optional<char32_t> formless_character(const Text& key) {
+    if (key.size() < 3 || key[0] != '\0' || key[1] != formless_mark) return std::nullopt;
+    std::size_t pos = 2;
+    return next_utf8(key, pos);
+}
 
 Text alt(char key) {
     auto c = static_cast<char>(std::tolower(static_cast<unsigned char>(key)));

@@ -1,6 +1,7 @@
 // Key texts as poll_key gives them: one character, or the byte 0 and the PC scan code.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "base/cp437.h"
@@ -52,6 +53,13 @@ Text alt(char key);
 // They come in order with the keys, and the console takes them out.
 inline const Text paste_start = extended(0xFE);
 inline const Text paste_end = extended(0xFF);
+
+// Not a PC key either: a character whose nearest form is empty (a combining mark,
+// U+200B), its code point in UTF-8 after the byte 0 and 0xFD. The answer field composes
+// a mark with the character before it and beeps at the rest in a password; everything
+// else drops it as a key without a character.
+Text formless(char32_t c);
+std::optional<char32_t> formless_character(const Text& key);
 
 }  // namespace kelu::keys
 

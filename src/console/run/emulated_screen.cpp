@@ -188,6 +188,7 @@ void EmulatedScreen::copy_changes() {
 }
 
 void EmulatedScreen::key(const Text& key) {
+    if (keys::formless_character(key)) return;  // a character that shows nothing is no key here
     if (key.size() == 2 && key[0] == '\0') {
         auto scan = static_cast<unsigned char>(key[1]);
         if (scan >= keys::scan_f1 && scan < keys::scan_f1 + 10) {

@@ -52,6 +52,8 @@ const char* password_problem(PasswordStatus status) {
     case PasswordStatus::unreadable: return "não foi possível ler a senha";
     case PasswordStatus::too_long: return "senha longa demais";
     case PasswordStatus::no_form: return "a senha tem um caractere sem forma no código de página 437";
+    case PasswordStatus::invisible:
+        return "a senha tem um caractere que não se vê (como U+200B, ou um acento sem letra que o leve)";
     case PasswordStatus::no_terminal: return "não há terminal para pedir a senha (veja --help)";
     case PasswordStatus::differ: return "as senhas diferem";
     case PasswordStatus::read: break;
@@ -103,14 +105,26 @@ int run_filter(const Command& command, const char* descriptor) {
     }
 }
 
-// The password argument, or nothing when it is to be typed on the terminal; then the two
-// names.
-int run_by_hand(const Command& command, char* password_argument, const char* input_path, const char* output_path) {
+// The password form ("-", "--password-stdin"), or nothing when it is to be typed on the
+// terminal; then the two names.
+int run_by_hand(const Command& command, const char* form, const char* input_path, const char* output_path) {
     if (sodium_init() < 0) return failed(command, "a biblioteca libsodium não pôde iniciar");
-    LockedBytes password(password_capacity);
-    PasswordStatus status = password_argument != nullptr ? read_password(password_argument, password)
-                                                         : ask_password(password, command.confirm);
-    if (const char* problem = password_problem(status)) return failed(command, problem);
+    TypedPassword typed;
+    ByteView password;
+    std::optional<ByteView> earlier;
+    if (form != nullptr && std::strcmp(form, password_standard_input) == 0) {
+        // Code page 437 bytes, as kelu stores them: taken exactly, the empty password too.
+        if (const char* problem = password_problem(read_descriptor(STDIN_FILENO, typed.password)))
+            return failed(command, problem);
+        password = typed.password.view();
+    } else {
+        PasswordStatus status = form != nullptr ? read_standard_input(typed) : ask_password(typed, command.confirm);
+        if (const char* problem = password_problem(status)) return failed(command, problem);
+        if (command.refuses_typed_empty && typed.password.size() == 0)
+            return failed(command, "a senha está vazia; sem senha não se cifra (só - a aceita, a forma do KELU)");
+        password = typed.password.view();
+        if (typed.has_earlier) earlier = typed.earlier.view();
+    }
 
     InputFile input;
     switch (input.open(input_path)) {
@@ -122,7 +136,7 @@ int run_by_hand(const Command& command, char* password_argument, const char* inp
     if (!output.open(output_path)) return failed(command, "não foi possível gravar", output_path, reason(errno));
     Outcome outcome;
     try {
-        outcome = command.work(input, output, {password.view(), std::nullopt});
+        outcome = command.work(input, output, {password, earlier});
     } catch (const StreamFailed& failure) {
         if (failure.side == StreamFailed::Side::reading)
             return failed(command, "não foi possível ler", input_path, reason(failure.error));
@@ -141,22 +155,27 @@ int run_by_hand(const Command& command, char* password_argument, const char* inp
 
 void print_usage(const Command& command) {
     const char* n = command.name;
-    std::printf("Uso: %s SENHA ARQUIVO_LIDO ARQUIVO_CRIADO\n"
+    std::printf("Uso: %s ARQUIVO_LIDO ARQUIVO_CRIADO\n"
                 "     %s - ARQUIVO_LIDO ARQUIVO_CRIADO\n"
                 "     %s --password-stdin ARQUIVO_LIDO ARQUIVO_CRIADO\n"
-                "     %s ARQUIVO_LIDO ARQUIVO_CRIADO\n"
                 "     %s --password-fd N\n"
                 "%s\n"
-                "A senha vem do argumento SENHA, em UTF-8; com -, da entrada padrão até o fim,\n"
-                "em bytes do código de página 437 (a forma que o KELU usa); com --password-stdin,\n"
-                "da entrada padrão em UTF-8, sem a quebra de linha do fim; só com os dois\n"
-                "arquivos, é pedida no terminal, sem eco%s. Uma letra que o código de página 437\n"
-                "não tem vale pela forma mais próxima, como no KELU (ã vale a).\n"
+                "Só com os dois arquivos, a senha é pedida no terminal, sem eco%s.\n"
+                "Com -, vem da entrada padrão até o fim, em bytes do código de página 437 (a\n"
+                "forma que o KELU usa); com --password-stdin, da entrada padrão em UTF-8, sem a\n"
+                "quebra de linha do fim. A senha nunca vai como argumento: outros usuários a\n"
+                "veriam na lista de processos, e o histórico do shell a guardaria; %s SENHA ...\n"
+                "sai com 2.\n"
+                "Digitada em UTF-8, a senha tem as letras compostas (forma normal C) e cada\n"
+                "caractere vale pela forma mais próxima no código de página 437, como no KELU\n"
+                "(ã vale a); um caractere que não se vê (U+200B, um acento sem letra) é recusado.\n"
+                "%s"
                 "Com --password-fd N (a forma em que o KELU o executa), a senha são os bytes do\n"
                 "descritor N até o fim, a entrada padrão é o arquivo lido e a saída padrão o\n"
                 "criado, e nada é escrito no terminal.\n"
                 "%s\n",
-                n, n, n, n, n, command.purpose, command.confirm ? ", duas vezes" : "", command.statuses);
+                n, n, n, n, command.purpose, command.confirm ? ", duas vezes" : "", n, command.typed_password_note,
+                command.statuses);
 }
 
 }  // namespace
@@ -174,6 +193,17 @@ int run_command(const Command& command, int argc, char** argv) {
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "%s: são precisos dois ou três argumentos (veja %s --help)\n", command.name,
                      command.name);
+        return status_wrong_arguments;
+    }
+    if (argc == 4 && std::strcmp(argv[1], password_standard_input) != 0 &&
+        std::strcmp(argv[1], password_stdin_option) != 0) {
+        // Too late to hide it from the process list or the shell's history; at least
+        // it goes from this process's memory.
+        sodium_memzero(argv[1], std::strlen(argv[1]));
+        std::fprintf(stderr,
+                     "%s: a senha não vai como argumento, onde outros usuários a veem e o histórico a guarda; "
+                     "digite-a no terminal (só os dois arquivos), ou use - ou --password-stdin (veja %s --help)\n",
+                     command.name, command.name);
         return status_wrong_arguments;
     }
     try {

@@ -5,8 +5,9 @@
 // of descriptor N, the input is standard input, the output standard output; nothing is
 // written to standard error or the terminal, and the exit status alone tells the outcome.
 // By hand: the file to read and the file to create, the output written atomically, with
-// the password from the terminal, from standard input ("-" or "--password-stdin") or as an
-// argument; failures and notices go to standard error.
+// the password from the terminal or from standard input ("-" or "--password-stdin"); a
+// password given as an argument is refused (status 2). Failures and notices go to standard
+// error.
 //
 // Exit statuses: base/cipher_status.h. By hand, status 1 means nothing is written, unless
 // only the last sync of the output's folder failed: the output then stays.
@@ -38,6 +39,10 @@ struct Command {
     const char* purpose;   // the lines of the usage that say what the command does
     const char* statuses;  // the lines of the usage that say its exit statuses
     bool confirm;          // a password typed on the terminal is asked twice
+    // An empty password typed on the terminal or given with --password-stdin is refused;
+    // "-", the form of kelu, whose prompts take it, still takes it.
+    bool refuses_typed_empty;
+    const char* typed_password_note;  // lines of the usage on the typed password; may be empty
     // The outcome is known only at the end of the work (D: version 1 writes text before
     // its tag is checked), so the filter form holds the output back until then.
     bool held_output;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/cp437.h"
+#include "base/normal_form.h"
 #include "console/system/io.h"
 
 namespace kelu::cipher {
@@ -26,9 +27,7 @@ PasswordStatus read_descriptor(int fd, LockedBytes& buffer) {
     return PasswordStatus::read;
 }
 
-namespace {
-
-PasswordStatus from_utf8_standard_input(LockedBytes& password) {
+PasswordStatus read_standard_input(TypedPassword& password) {
     // Room for every character at its longest in UTF-8, and a line end.
     LockedBytes typed(4 * password_capacity + 2);
     PasswordStatus status = read_descriptor(STDIN_FILENO, typed);
@@ -42,16 +41,19 @@ PasswordStatus from_utf8_standard_input(LockedBytes& password) {
     return password_from_utf8(typed.view(), password);
 }
 
-}  // namespace
+namespace {
 
-PasswordStatus password_from_utf8(ByteView typed, LockedBytes& password) {
-    std::string_view text(reinterpret_cast<const char*>(typed.data()), typed.size());
+enum class Empty { refused, taken };
+
+// The nearest forms of the characters one after the other. One character at a time, so
+// that every copy of the password is short enough to lie in the string itself, and is
+// wiped.
+PasswordStatus nearest_forms(const CodePoints& characters, Empty empty, LockedBytes& password) {
     std::size_t size = 0;
-    // One character at a time, so that every copy of the password is short enough to
-    // lie in the string itself, and is wiped.
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::optional<Text> form = cp437_nearest(next_utf8(text, pos));
+    for (char32_t c : characters) {
+        std::optional<Text> form = cp437_nearest(c);
         if (!form) return PasswordStatus::no_form;
+        if (form->empty() && empty == Empty::refused) return PasswordStatus::invisible;
         bool fits = form->size() <= password.capacity() - size;
         if (fits) std::memcpy(password.data() + size, form->data(), form->size());
         size += form->size();
@@ -62,14 +64,25 @@ PasswordStatus password_from_utf8(ByteView typed, LockedBytes& password) {
     return PasswordStatus::read;
 }
 
-PasswordStatus read_password(char* argument, LockedBytes& password) {
-    if (std::strcmp(argument, "-") == 0) return read_descriptor(STDIN_FILENO, password);
-    if (std::strcmp(argument, password_stdin_option) == 0) return from_utf8_standard_input(password);
-    std::size_t length = std::strlen(argument);
-    PasswordStatus status =
-        password_from_utf8({reinterpret_cast<const unsigned char*>(argument), length}, password);
-    sodium_memzero(argument, length);
-    return status;
+// The characters of a UTF-8 text one by one, as they were typed.
+CodePoints uncomposed(std::string_view text) {
+    CodePoints characters;
+    for (std::size_t pos = 0; pos < text.size();) characters.push_back(next_utf8(text, pos));
+    return characters;
+}
+
+}  // namespace
+
+PasswordStatus password_from_utf8(ByteView typed, TypedPassword& password) {
+    const std::string_view text = chars(typed);
+    PasswordStatus status = nearest_forms(composed_text(text), Empty::refused, password.password);
+    if (status != PasswordStatus::read) return status;
+    password.has_earlier = nearest_forms(uncomposed(text), Empty::taken, password.earlier) == PasswordStatus::read &&
+                           (password.earlier.size() != password.password.size() ||
+                            sodium_memcmp(password.earlier.data(), password.password.data(),
+                                          password.password.size()) != 0);
+    if (!password.has_earlier) password.earlier.wipe();
+    return PasswordStatus::read;
 }
 
 }  // namespace kelu::cipher

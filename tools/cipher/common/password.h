@@ -1,9 +1,14 @@
 // The password C and D are given: all of a descriptor's bytes ("--password-fd N", the
 // form kelu uses, or standard input after "-"), taken exactly as the code page 437 bytes
 // the program stores; standard input in UTF-8 after "--password-stdin", one line end at
-// its end left out; the password itself as the first argument, in UTF-8; or, by hand
-// with no password argument, typed on the terminal. Typed UTF-8 becomes code page 437 by
-// each character's nearest form, as the program stores what is typed.
+// its end left out; or, by hand with no password form, typed on the terminal. A password
+// is never taken from the arguments: other users see them in the process list, and the
+// shell's history keeps them.
+//
+// Typed UTF-8 is put into normal form C and then becomes code page 437 by each
+// character's nearest form, as the program stores what is typed. A character whose
+// nearest form is empty (U+200B, or a mark that composes with nothing) is refused, as the
+// program's password prompt beeps at it, so that nothing typed vanishes from a password.
 #pragma once
 
 #include <cstddef>
@@ -14,19 +19,29 @@ namespace kelu::cipher {
 
 inline constexpr std::size_t password_capacity = 4096;
 
-enum class PasswordStatus { read, unreadable, too_long, no_form, no_terminal, differ };
+enum class PasswordStatus { read, unreadable, too_long, no_form, invisible, no_terminal, differ };
 
 inline constexpr char password_stdin_option[] = "--password-stdin";
 inline constexpr char password_fd_option[] = "--password-fd";
+inline constexpr char password_standard_input[] = "-";
+
+// A password typed in UTF-8, and the form that earlier versions made of the same typing
+// (each character mapped on its own, uncomposed, its marks and invisible characters
+// falling away), where that differs: D tries it once when the first is refused, so that
+// a document sealed so still opens.
+struct TypedPassword {
+    LockedBytes password{password_capacity};
+    LockedBytes earlier{password_capacity};
+    bool has_earlier = false;
+};
 
 // Every byte of the descriptor to its end, into a buffer of password_capacity bytes.
 PasswordStatus read_descriptor(int fd, LockedBytes& password);
 
-// Fills a buffer of password_capacity bytes from the first argument. The argument is
-// wiped afterwards, so the password does not linger in the process's command line.
-PasswordStatus read_password(char* argument, LockedBytes& password);
+// The password of standard input in UTF-8 ("--password-stdin").
+PasswordStatus read_standard_input(TypedPassword& password);
 
-// The code page 437 form of a typed UTF-8 password.
-PasswordStatus password_from_utf8(ByteView typed, LockedBytes& password);
+// The code page 437 forms of a typed UTF-8 password.
+PasswordStatus password_from_utf8(ByteView typed, TypedPassword& password);
 
 }  // namespace kelu::cipher

@@ -63,7 +63,7 @@ private:
 };
 
 // One line typed after the prompt, its line end left out.
-PasswordStatus ask_once(int fd, std::string_view prompt, LockedBytes& password) {
+PasswordStatus ask_once(int fd, std::string_view prompt, TypedPassword& password) {
     EchoOff echo_off(fd);
     if (!echo_off.on()) return PasswordStatus::no_terminal;
     if (!write_all(fd, prompt)) return PasswordStatus::unreadable;
@@ -86,15 +86,18 @@ PasswordStatus ask_once(int fd, std::string_view prompt, LockedBytes& password) 
 
 }  // namespace
 
-PasswordStatus ask_password(LockedBytes& password, bool confirm) {
+PasswordStatus ask_password(TypedPassword& password, bool confirm) {
     UniqueFd fd(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!fd) return PasswordStatus::no_terminal;
     PasswordStatus status = ask_once(fd.get(), "Senha: ", password);
     if (status != PasswordStatus::read || !confirm) return status;
-    LockedBytes again(password.capacity());
+    TypedPassword again;
     status = ask_once(fd.get(), "Confirme a senha: ", again);
     if (status != PasswordStatus::read) return status;
-    if (again.size() != password.size() || sodium_memcmp(again.data(), password.data(), password.size()) != 0)
+    // Composed and decomposed typing of the same letters agree.
+    const LockedBytes& first = password.password;
+    if (again.password.size() != first.size() ||
+        sodium_memcmp(again.password.data(), first.data(), first.size()) != 0)
         return PasswordStatus::differ;
     return PasswordStatus::read;
 }

@@ -1,0 +1,167 @@
+// The real program on a pseudo-terminal, killed with SIGKILL at every file operation and
+// command start of a whole run (the fault hook counts them, then kills at each in turn):
+// writing a new document over an old one of that name, and opening, viewing, printing
+// and leaving one. After every kill the document is the old one byte for byte or the new
+// one whole, no line of either text lies in any file of the folder, TMPDIR or HOME (the
+// printer's destination aside), and its lock can be taken again.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/sealing/document_lock.h"
+#include "console/system/folder.h"
+#include "support/disk_traces.h"
+#include "support/env_setting.h"
+#include "support/file_bytes.h"
+#include "support/journal_keys.h"
+#include "support/pty_program.h"
+#include "support/real_cipher.h"
+#include "support/temp_folder.h"
+
+namespace kelu {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string password = "pw";
+
+struct Script {
+    const char* what;
+    // The keys of a whole run, each typed once the text before it has come.
+    std::function<void(test::PtyProgram&)> run;
+    bool writes;  // the document may end as the new one
+};
+
+class CrashEveryStep : public ::testing::Test {
+protected:
+    CrashEveryStep() {
+        for (int i = 1; i <= 12; ++i) lines.push_back("linha " + std::to_string(i) + " " + new_marker + std::string(20, '-'));
+        old_plain = "\"" + old_marker + "\"\r\n\"a segunda linha\"\r\n";
+        old_sealed = test::sealed_by_c(old_plain, password);
+    }
+
+    std::string new_plain() const {
+        std::string plain;
+        for (const std::string& line : lines) plain += "\"" + line + "\"\r\n";
+        return plain;
+    }
+
+    // Runs the script with the kill at the operation (0: none), until the program is gone.
+    void run_killed_at(const Script& script, int kill_at) {
+        test::EnvSetting kill_setting{"KELU_FAULT_KILL_AT", std::to_string(kill_at)};
+        test::EnvSetting counter{"KELU_FAULT_COUNTER", counter_path};
+        test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
+        script.run(kelu);
+        if (!kelu.wait_for_end()) {
+            kill(kelu.pid(), SIGKILL);
+            kelu.wait_for_end();
+        }
+    }
+
+    void expect_whole_and_hidden(const Script& script, int kill_at) {
+        SCOPED_TRACE("killed at operation " + std::to_string(kill_at));
+        const std::string bytes = folder.read("doc.dir");
+        bool old_one = bytes == old_sealed;
+        bool new_one = script.writes && test::run_cipher("D", password, bytes).output == new_plain();
+        EXPECT_TRUE(old_one || new_one) << "neither the old document nor the new one";
+        for (const std::string& marker : {old_marker, new_marker})
+            EXPECT_EQ(test::files_holding(marker, {folder.path("printed")}), std::vector<std::string>{});
+        Folder here;
+        ASSERT_TRUE(here.open("."));
+        DocumentLock lock;
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        EXPECT_NO_THROW(lock.take(runtime ? runtime : "", here.identity(), "DOC.DIR"));
+    }
+
+    // Back to the old document alone for the next run.
+    void start_again() {
+        test::forget_journal_keys(folder.path());
+        for (const std::string& name : folder.names())
+            if (name != "doc.dir") fs::remove(name);
+        test::write_bytes("doc.dir", old_sealed);
+    }
+
+    void kill_at_every_step(const Script& script) {
+        start_again();
+        run_killed_at(script, 0);
+        expect_whole_and_hidden(script, 0);
+        const int operations = static_cast<int>(test::read_bytes(counter_path).size());
+        ASSERT_GT(operations, 3);
+        for (int kill_at = 1; kill_at <= operations; ++kill_at) {
+            start_again();
+            run_killed_at(script, kill_at);
+            expect_whole_and_hidden(script, kill_at);
+        }
+    }
+
+    test::CheapKeys cheap_keys;
+    test::TempFolder folder;
+    test::TempFolder counter_folder{test::TempFolder::aside};
+    const std::string counter_path = counter_folder.path("operations");
+    const std::string old_marker = test::unique_marker();
+    const std::string new_marker = test::unique_marker();
+    std::vector<std::string> lines;
+    std::string old_plain, old_sealed;
+};
+
+// N over the old document: the name, both notices passed with a key, twelve lines (the
+// journal takes a block after the ninth), the end mark, the password twice, a key.
+TEST_F(CrashEveryStep, WritingOverAnOldDocument) {
+    kill_at_every_step({"writing", [this](test::PtyProgram& kelu) {
+                            if (!kelu.wait_for("Sem T")) return;
+                            kelu.type("N");
+                            if (!kelu.wait_for("Digite o nome")) return;
+                            kelu.type("doc\r");
+                            if (!kelu.wait_for(" OBS")) return;
+                            kelu.type(" ");
+                            if (!kelu.wait_for("Para terminar")) return;
+                            kelu.type(" ");
+                            for (const std::string& line : lines) {
+                                kelu.type(line + "\r");
+                                if (!kelu.wait_for(line.substr(0, 8))) return;
+                            }
+                            kelu.type("*PH*\r");
+                            if (!kelu.wait_for("Digite a senha")) return;
+                            kelu.type(password + "\r");
+                            if (!kelu.wait_for("Confirme a senha")) return;
+                            kelu.type(password + "\r");
+                            if (!kelu.wait_for("Pressione qualquer tecla")) return;
+                            kelu.type("x");
+                            if (!kelu.wait_for("Sem T")) return;
+                            kelu.type("r");
+                        },
+                        true});
+}
+
+// A, the name and the password, the page shown, a print to a file, and the way out.
+TEST_F(CrashEveryStep, OpeningViewingPrintingAndLeaving) {
+    test::EnvSetting printer{"KELU_PRINTER", folder.path("printed")};
+    kill_at_every_step({"reading", [](test::PtyProgram& kelu) {
+                            if (!kelu.wait_for("Sem T")) return;
+                            kelu.type("A");
+                            if (!kelu.wait_for("Nome do arquivo")) return;
+                            kelu.type("doc\r");
+                            if (!kelu.wait_for("Digite a senha")) return;
+                            kelu.type(password + "\r");
+                            if (!kelu.wait_for("Imprimir o documento")) return;
+                            kelu.type("I");
+                            if (!kelu.wait_for("o KELU vai imprimir")) return;
+                            kelu.type("A");
+                            if (!kelu.wait_for("OK - Pressione")) return;
+                            kelu.type("x");
+                            if (!kelu.wait_for("Sem T")) return;
+                            kelu.type("r");
+                        },
+                        false});
+}
+
+}  // namespace
+}  // namespace kelu
