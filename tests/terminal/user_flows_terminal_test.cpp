@@ -532,10 +532,10 @@ TEST(UserFlows, AWrongPasswordShowsOnlyTheNoticeAndLeavesTheDocumentAsItWas) {
     EXPECT_TRUE(is_sealed(kelu.file("cofre.dir")));
 }
 
-TEST(UserFlows, PrintingSendsEveryLineToTheFilePrinterWithCrLf) {
+TEST(UserFlows, PrintingSendsEveryLineToTheFilePrinterWithCrLfInUtf8) {
     const std::string long_line = std::string(79, '=') + "|" + std::string(19, '-') + "|";  // 100 characters
     const std::vector<std::string> lines = {"Aluguel: 900,00", "  Luz, água e gás: 210,50", long_line, "",
-                                            "Total até o fim do mês."};
+                                            "Total até o fim do mês; esqueça a consulta às 15h."};
     // Typed with an accent, the password reaches the cipher commands in code page 437.
     const std::string password = "contas do mês";
     const std::string sealed = sealed_document(lines, to_cp437(password));
@@ -579,9 +579,10 @@ TEST(UserFlows, PrintingSendsEveryLineToTheFilePrinterWithCrLf) {
     pane = kelu.cells();
     expect_text(pane, 17, 1, ok_prompt, "4 on 2");
     EXPECT_EQ(kelu.cursor(), std::make_pair(17, 1 + static_cast<int>(ok_prompt.size())));
-    EXPECT_EQ(kelu.file("impressora.txt"), to_cp437("Aluguel: 900,00\r\n  Luz, água e gás: 210,50\r\n") +
+    // A file gets UTF-8: cat shows the accents as they were typed.
+    EXPECT_EQ(kelu.file("impressora.txt"), "Aluguel: 900,00\r\n  Luz, água e gás: 210,50\r\n" +
                                                long_line.substr(0, 80) + "\r\n" + long_line.substr(80) + "\r\n" +
-                                               "\r\n" + to_cp437("Total até o fim do mês.\r\n"));
+                                               "\r\nTotal até o fim do mês; esqueça a consulta às 15h.\r\n");
     std::string resealed = kelu.file("contas.dir");
     EXPECT_TRUE(is_sealed(resealed));
     EXPECT_EQ(deciphered(resealed, to_cp437(password)), plain_form(lines));
