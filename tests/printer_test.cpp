@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/model/error.h"
@@ -202,6 +203,8 @@ TEST_F(PrinterTest, TheSettingChoosesTheForm) {
 }
 
 TEST_F(PrinterTest, DefaultPrinterIsTheFirstOfLpLprAndTheDevicesThatIsThere) {
+    // The machine's devices, which the cases below stand in for.
+    EXPECT_EQ(Printer::Setup{}.default_devices, (std::vector<std::string>{"/dev/usb/lp0", "/dev/lp0"}));
     struct Case {
         std::set<std::string> there;  // of lp, lpr, usb-lp0, lp0
         const char* printed_by;       // nothing: "Device unavailable"
