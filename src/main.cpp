@@ -17,6 +17,11 @@
 int main(int argc, char** argv) {
     if (const kelu::CommandLine line = kelu::read_command_line(argc, argv); !line.run) {
         std::fputs(line.output.c_str(), stdout);
+        // An answer that could not be written (a full disk, a closed pipe) is no answer.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fputs("kelu: não foi possível escrever a resposta.\n", stderr);
+            return 1;
+        }
         std::fputs(line.error.c_str(), stderr);
         return line.status;
     }

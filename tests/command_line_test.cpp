@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "support/env_setting.h"
 #include "support/program_run.h"
 #include "support/pty_program.h"
+#include "support/temp_folder.h"
 
 namespace kelu {
 namespace {
@@ -71,6 +73,16 @@ TEST(CommandLine, AnswersGoToStandardOutput) {
         EXPECT_EQ(run.status, 0) << option;
         EXPECT_EQ(run.output, without_crs(on_a_pty({option}).output)) << option;
         EXPECT_EQ(run.error, "") << option;
+    }
+}
+
+TEST(CommandLine, AnAnswerThatCannotBeWrittenEndsWithStatus1) {
+    test::TempFolder folder;
+    for (const char* option : {"--help", "--version"}) {
+        int status = std::system((kelu_path + " " + option + " >/dev/full 2>error").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << option;
+        EXPECT_EQ(WEXITSTATUS(status), 1) << option;
+        EXPECT_EQ(folder.read("error"), "kelu: não foi possível escrever a resposta.\n") << option;
     }
 }
 
