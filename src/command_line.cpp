@@ -20,13 +20,13 @@ std::string shown(std::string_view argument) {
     return out;
 }
 
-CommandLine refused(std::string_view argument, const char* why) {
+Invocation refused(std::string_view argument, const char* why) {
     return {false, 2, "", "kelu: " + std::string(why) + " '" + shown(argument) + "'; kelu --help mostra o uso.\n"};
 }
 
 }  // namespace
 
-CommandLine read_command_line(int argc, const char* const* argv) {
+Invocation read_command_line(int argc, const char* const* argv) {
     if (argc <= 1) return {};
     const std::string_view first = argv[1];
     const bool known = first == "--help" || first == "--version";

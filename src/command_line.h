@@ -7,13 +7,13 @@
 
 namespace kelu {
 
-struct CommandLine {
+struct Invocation {
     bool run = true;     // no argument: the full-screen program
     int status = 0;      // otherwise the exit status, with these:
     std::string output;  // for standard output
     std::string error;   // for standard error
 };
 
-CommandLine read_command_line(int argc, const char* const* argv);
+Invocation read_command_line(int argc, const char* const* argv);
 
 }  // namespace kelu

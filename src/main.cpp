@@ -15,7 +15,7 @@
 #include "main_screen/main_loop.h"
 
 int main(int argc, char** argv) {
-    if (const kelu::CommandLine line = kelu::read_command_line(argc, argv); !line.run) {
+    if (const kelu::Invocation line = kelu::read_command_line(argc, argv); !line.run) {
         std::fputs(line.output.c_str(), stdout);
         // An answer that could not be written (a full disk, a closed pipe) is no answer.
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
