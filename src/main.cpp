@@ -1,4 +1,5 @@
-// Reads the run's settings, picks the terminal device and runs the main screen on it.
+// Answers the command line's options, reads the run's settings, picks the terminal
+// device and runs the main screen on it.
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -6,19 +7,34 @@
 
 #include "base/key_costs.h"
 #include "base/process_guard.h"
+#include "command_line.h"
 #include "console/console.h"
+#include "console/run/print_form.h"
 #include "console/settings.h"
 #include "console/terminal/terminal_device.h"
 #include "main_screen/main_loop.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (const kelu::Invocation line = kelu::read_command_line(argc, argv); !line.run) {
+        std::fputs(line.output.c_str(), stdout);
+        // An answer that could not be written (a full disk, a closed pipe) is no answer.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fputs("kelu: não foi possível escrever a resposta.\n", stderr);
+            return 1;
+        }
+        std::fputs(line.error.c_str(), stderr);
+        return line.status;
+    }
     kelu::guard_process();
     const kelu::Settings settings = kelu::settings_from_environment();
-    // A key cost the installed program does not take ends it before anything is shown.
-    if (std::optional<std::string> refusal =
-            kelu::key_cost_refusal(kelu::KdfSettings{settings.kdf_opslimit, settings.kdf_memlimit, settings.kdf_lanes})) {
-        std::fprintf(stderr, "%s\n", refusal->c_str());
-        return 1;
+    // A setting the program does not take ends it before anything is shown.
+    for (const std::optional<std::string>& refusal :
+         {kelu::key_cost_refusal(kelu::KdfSettings{settings.kdf_opslimit, settings.kdf_memlimit, settings.kdf_lanes}),
+          kelu::print_form_refusal(settings.printer_form)}) {
+        if (refusal) {
+            std::fprintf(stderr, "%s\n", refusal->c_str());
+            return 1;
+        }
     }
     std::unique_ptr<kelu::Device> device = kelu::open_terminal_device(settings.term);
     if (!device) return 1;

@@ -1,39 +1,22 @@
 // The key cost settings as kelu takes them at its start.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "base/key_costs.h"
-#include "support/reading_fixture.h"
+#include "support/env_setting.h"
+#include "support/program_run.h"
 
 namespace kelu {
 namespace {
 
-// Runs the built kelu with one setting; gives its exit status and what it wrote on
-// its error output.
+// Runs the built kelu with one setting: its exit status and what it wrote on its error
+// output.
 std::pair<int, std::string> start_kelu_with(const char* name, const char* value) {
-    int ends[2];
-    if (pipe(ends) != 0) return {-1, ""};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(ends[1], 2);
-        close(ends[0]);
-        setenv(name, value, 1);
-        execl(KELU_BUILD_BIN_DIR "/kelu", "kelu", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(ends[1]);
-    std::string said;
-    char block[256];
-    for (ssize_t got; (got = read(ends[0], block, sizeof block)) > 0;) said.append(block, static_cast<std::size_t>(got));
-    close(ends[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, said};
+    test::EnvSetting setting(name, value);
+    test::ProgramRun run = test::run_program(KELU_BUILD_BIN_DIR "/kelu");
+    return {run.status, run.error};
 }
 
 TEST(KeyCost, SettingsThatAreNotWholeNumbersAreRefusedAtTheStart) {

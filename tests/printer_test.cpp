@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/model/error.h"
@@ -26,10 +31,10 @@ protected:
     std::string out() const { return (folder_ / "out").string(); }
 
 
-    // No /dev/lp0 and no lp on PATH, unless a test puts them there.
+    // No spooler and no printer device, unless a test puts them in the folder.
     Printer::Setup bare_machine() const {
         Printer::Setup setup;
-        setup.default_device = (folder_ / "lp0").string();
+        setup.default_devices = {(folder_ / "usb-lp0").string(), (folder_ / "lp0").string()};
         setup.search_path = (folder_ / "bin").string();
         return setup;
     }
@@ -38,6 +43,48 @@ protected:
     const fs::path folder_{folder.path()};
 };
 
+// A character device that shows what is written to it: the far side of a
+// pseudo-terminal in raw mode, so that its bytes pass unchanged.
+class FakePort {
+public:
+    FakePort() {
+        if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+        termios modes{};
+        tcgetattr(slave_, &modes);
+        cfmakeraw(&modes);
+        tcsetattr(slave_, TCSANOW, &modes);
+    }
+    ~FakePort() {
+        if (master_ >= 0) close(master_);
+        if (slave_ >= 0) close(slave_);
+    }
+    FakePort(const FakePort&) = delete;
+    FakePort& operator=(const FakePort&) = delete;
+
+    std::string path() const { return slave_ >= 0 ? ttyname(slave_) : ""; }
+    // What has come so far.
+    std::string received() const {
+        std::string bytes;
+        pollfd ready{master_, POLLIN, 0};
+        char block[4096];
+        while (poll(&ready, 1, 200) > 0) {
+            ssize_t got = read(master_, block, sizeof block);
+            if (got <= 0) break;
+            bytes.append(block, static_cast<std::size_t>(got));
+        }
+        return bytes;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+// A line as the document holds it, in code page 437, and the UTF-8 that shows it.
+const Text accented_line = "esque\x87" "a a consulta \x85s 15h";
+const std::string accented_utf8 = "esqueça a consulta às 15h\r\n";
+const Text glyph_line = "\x01 \x7f \xc9\xcd\xbb \x1b";
+const std::string glyph_utf8 = "☺ ⌂ ╔═╗ ←\r\n";
 
 TEST_F(PrinterTest, LinesBreakAtEightyColumnsAndEndWithCrLf) {
     struct Case {
@@ -61,9 +108,10 @@ TEST_F(PrinterTest, LinesBreakAtEightyColumnsAndEndWithCrLf) {
         {"bytes above 127 take a column", std::string(81, '\xdb'),
          std::string(80, '\xdb') + "\r\n\xdb\r\n"},
     };
+    // Chosen: code page 437, byte for byte as the document holds it.
     for (const Case& c : cases) {
         fs::remove(out());
-        Printer printer(Printer::Setup{out()});
+        Printer printer(Printer::Setup{out(), PrintForm::cp437});
         printer.print_line(c.text);
         printer.close();
         EXPECT_EQ(test::read_bytes(out()), c.bytes) << c.what;
@@ -114,24 +162,97 @@ TEST_F(PrinterTest, FailingPrinterCommands) {
     });
 }
 
-TEST_F(PrinterTest, DefaultPrinterLookup) {
-    Printer nothing(bare_machine());
-    test::expect_error(ErrorCode::device_unavailable, [&] { nothing.print_line("x"); });
+TEST_F(PrinterTest, AFileOrACommandGetsUtf8) {
+    Printer file(Printer::Setup{out()});
+    file.print_line(accented_line);
+    file.print_line(glyph_line);
+    file.close();
+    EXPECT_EQ(test::read_bytes(out()), accented_utf8 + glyph_utf8);
 
-    fs::create_directory(folder_ / "bin");
-    fs::path spooler = folder_ / "bin" / "lp";
-    std::ofstream(spooler) << "#!/bin/sh\ncat >> '" << out() << "'\n";
-    fs::permissions(spooler, fs::perms::owner_all);
-    Printer spooled(bare_machine());
-    spooled.print_line("spooled");
-    spooled.end_job();
-    EXPECT_EQ(test::read_bytes(out()), "spooled\r\n");
+    fs::remove(out());
+    Printer command(Printer::Setup{"|cat >> '" + out() + "'"});
+    command.print_line(accented_line);
+    command.print_line(glyph_line);
+    command.end_job();
+    EXPECT_EQ(test::read_bytes(out()), accented_utf8 + glyph_utf8);
+}
 
-    std::ofstream(folder_ / "lp0") << "";
-    Printer device(bare_machine());
-    device.print_line("device");
-    device.close();
-    EXPECT_EQ(test::read_bytes(folder_ / "lp0"), "device\r\n");
+TEST_F(PrinterTest, ADeviceGetsCodePage437) {
+    FakePort port;
+    ASSERT_FALSE(port.path().empty());
+    Printer device(Printer::Setup{port.path()});
+    device.print_line(accented_line);
+    device.print_line(glyph_line);
+    EXPECT_EQ(port.received(), accented_line + "\r\n" + glyph_line + "\r\n");
+}
+
+TEST_F(PrinterTest, TheSettingChoosesTheForm) {
+    FakePort port;
+    Printer device(Printer::Setup{port.path(), PrintForm::utf8});
+    device.print_line(accented_line);
+    EXPECT_EQ(port.received(), accented_utf8);
+
+    // As KELU_PRINTER_FORM gives it to the console.
+    Settings settings;
+    settings.printer = out();
+    settings.printer_form = "437";
+    ScriptedDevice screen;
+    Console console(screen, settings);
+    console.print_line(glyph_line);
+    EXPECT_EQ(test::read_bytes(out()), glyph_line + "\r\n");
+}
+
+TEST_F(PrinterTest, DefaultPrinterIsTheFirstOfLpLprAndTheDevicesThatIsThere) {
+    // The machine's devices, which the cases below stand in for.
+    EXPECT_EQ(Printer::Setup{}.default_devices, (std::vector<std::string>{"/dev/usb/lp0", "/dev/lp0"}));
+    struct Case {
+        std::set<std::string> there;  // of lp, lpr, usb-lp0, lp0
+        const char* printed_by;       // nothing: "Device unavailable"
+    };
+    const Case cases[] = {
+        {{"lp", "lpr", "usb-lp0", "lp0"}, "lp"},
+        {{"lpr", "usb-lp0", "lp0"}, "lpr"},
+        {{"usb-lp0", "lp0"}, "usb-lp0"},
+        {{"lp0"}, "lp0"},
+        {{}, nullptr},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder_ / "bin");
+        fs::create_directory(folder_ / "bin");
+        for (const char* name : {"lp", "lpr", "usb-lp0", "lp0", "lp.out", "lpr.out"}) fs::remove(folder_ / name);
+        for (const std::string& name : c.there) {
+            if (name == "lp" || name == "lpr") {
+                // A spooler that keeps its job in a file of its own name.
+                fs::path spooler = folder_ / "bin" / name;
+                std::ofstream(spooler) << "#!/bin/sh\ncat >> '" << (folder_ / (name + ".out")).string() << "'\n";
+                fs::permissions(spooler, fs::perms::owner_all);
+            } else {
+                std::ofstream(folder_ / name) << "";
+            }
+        }
+        std::string what = c.printed_by ? c.printed_by : "none";
+        Printer printer(bare_machine());
+        if (!c.printed_by) {
+            test::expect_error(ErrorCode::device_unavailable, [&] { printer.print_line("x"); }, what);
+            continue;
+        }
+        printer.print_line(accented_line);
+        printer.end_job();
+        printer.close();
+        const std::string name = c.printed_by;
+        const std::string receiver = name == "lp" || name == "lpr" ? name + ".out" : name;
+        // Spoolers and these files (not devices) get UTF-8; no other gets anything.
+        for (const char* file : {"lp.out", "lpr.out", "usb-lp0", "lp0"})
+            EXPECT_EQ(test::read_bytes(folder_ / file), file == receiver ? accented_utf8 : "") << what << ": " << file;
+    }
+
+    // A device among the defaults gets code page 437.
+    FakePort port;
+    Printer::Setup setup = bare_machine();
+    setup.default_devices = {port.path()};
+    Printer device(setup);
+    device.print_line(accented_line);
+    EXPECT_EQ(port.received(), accented_line + "\r\n");
 }
 
 TEST_F(PrinterTest, DeviceErrors) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/cp437.h"
 #include "console/disk/install_layout.h"
 #include "console/model/keys.h"
 #include "main_screen/main_loop.h"
@@ -121,8 +122,9 @@ TEST_P(ShowHelpWayBack, LeavesHelpDirAndTheDocumentAlone) {
     EXPECT_EQ(state.document_lines.get(1), "last document");
     EXPECT_EQ(state.line_count, 0);
     if (GetParam().prints) {
+        // The file printer gets UTF-8.
         std::string expected;
-        for (const std::string& line : shipped_lines()) expected += line + "\r\n";
+        for (const std::string& line : shipped_lines()) expected += cp437_to_utf8(line) + "\r\n";
         EXPECT_EQ(printed(), expected);
     } else {
         EXPECT_FALSE(test::file_exists(folder.path() + "/printer.out"));

@@ -10,9 +10,10 @@ cells="$work/cells"
 plain_cells="$work/plain"
 mkdir "$cells" "$plain_cells"
 
-# A sealed document of 40 lines, at the cheapest key cost so that opening it is quick.
+# A sealed document of 40 lines, at the default key cost: any build takes it, and the
+# bytes counted do not depend on how long the key takes.
 i=1; while [ $i -le 40 ]; do printf '"linha %d do documento de teste"\r\n' $i; i=$((i + 1)); done >doc.txt
-printf senha | KELU_KDF_OPSLIMIT=1 KELU_KDF_MEMLIMIT=8192 "$work/stage/libexec/kelu/C" - doc.txt doc.dir
+printf senha | "$work/stage/libexec/kelu/C" - doc.txt doc.dir
 rm doc.txt
 
 "$pty_bench" steps "$cells" \

@@ -12,7 +12,11 @@ trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/stage" >/dev/null
 kelu="$work/stage/bin/kelu"
 [ -x "$kelu" ] || { echo "kelu is not built in $build" >&2; exit 1; }
+grep -q '^KELU_BENCH_TOOLS:BOOL=ON' "$build/CMakeCache.txt" ||
+  { echo "$build has no bench tools: configure it with -DKELU_TESTS=ON or -DKELU_BENCH_TOOLS=ON" >&2; exit 1; }
 cmake --build "$build" --target pty_bench plain_draw >/dev/null
+# Every build takes the default key costs; lower ones only a test build does.
+unset KELU_KDF_OPSLIMIT KELU_KDF_MEMLIMIT KELU_KDF_LANES
 pty_bench="$build/bench/pty_bench"
 plain_draw="$build/bench/plain_draw"
 # The program's document folder.

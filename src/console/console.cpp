@@ -5,6 +5,7 @@
 #include "console/disk/files.h"
 #include "console/model/keys.h"
 #include "console/run/command_search.h"
+#include "console/run/print_form.h"
 #include "console/run/printer.h"
 #include "console/sealing/document_seals.h"
 #include "console/system/program_search.h"
@@ -29,7 +30,9 @@ Console::Console(Device& device, const Settings& settings)
       store_(TextStore::capacity_from_setting(settings.string_space)),
       files_(std::make_unique<FileTable>(store_)),
       printer_(std::make_unique<Printer>(
-          Printer::Setup{.setting = settings.printer, .search_path = search_path(settings.path)})) {
+          Printer::Setup{.setting = settings.printer,
+                         .form = chosen_print_form(settings.printer_form),
+                         .search_path = search_path(settings.path)})) {
     printer_->stop_waiting_when([this] { return device_.break_requested() || device_.hangup_requested(); });
     RunWaits waits{[this](int watch_fd) {
                        device_.present(screen_);

@@ -39,11 +39,12 @@ const std::set<std::string> harness_files = {"tmux.conf",   "tmux.out",   "tmux.
 
 // ---- texts ---------------------------------------------------------------------------
 
-// The letters of the Portuguese texts used here, as code page 437 bytes.
+// The letters of the Portuguese texts used here, and the box lines, as code page 437 bytes.
 const std::pair<std::string, char> cp437_letters[] = {
     {"á", '\xA0'}, {"é", '\x82'}, {"í", '\xA1'}, {"ó", '\xA2'}, {"ú", '\xA3'}, {"â", '\x83'}, {"ê", '\x88'},
     {"ô", '\x93'}, {"à", '\x85'}, {"ç", '\x87'}, {"Ç", '\x80'}, {"É", '\x90'}, {"ü", '\x81'},
-    {"«", '\xAE'}, {"»", '\xAF'},
+    {"«", '\xAE'}, {"»", '\xAF'}, {"╔", '\xC9'}, {"═", '\xCD'}, {"╗", '\xBB'}, {"║", '\xBA'}, {"╚", '\xC8'},
+    {"╝", '\xBC'},
 };
 
 // UTF-8 as typed to code page 437 as stored; a letter not in the table fails the test.
@@ -539,10 +540,10 @@ TEST(UserFlows, AWrongPasswordShowsOnlyTheNoticeAndLeavesTheDocumentAsItWas) {
     EXPECT_TRUE(is_sealed(kelu.file("cofre.dir")));
 }
 
-TEST(UserFlows, PrintingSendsEveryLineToTheFilePrinterWithCrLf) {
+TEST(UserFlows, PrintingSendsEveryLineToTheFilePrinterWithCrLfInUtf8) {
     const std::string long_line = std::string(79, '=') + "|" + std::string(19, '-') + "|";  // 100 characters
     const std::vector<std::string> lines = {"Aluguel: 900,00", "  Luz, água e gás: 210,50", long_line, "",
-                                            "Total até o fim do mês."};
+                                            "Total até o fim do mês; esqueça a consulta às 15h."};
     // Typed with an accent, the password reaches the cipher commands in code page 437.
     const std::string password = "contas do mês";
     const std::string sealed = sealed_document(lines, to_cp437(password));
@@ -586,9 +587,10 @@ TEST(UserFlows, PrintingSendsEveryLineToTheFilePrinterWithCrLf) {
     pane = kelu.cells();
     expect_text(pane, 17, 1, ok_prompt, "4 on 2");
     EXPECT_EQ(kelu.cursor(), std::make_pair(17, 1 + static_cast<int>(ok_prompt.size())));
-    EXPECT_EQ(kelu.file("impressora.txt"), to_cp437("Aluguel: 900,00\r\n  Luz, água e gás: 210,50\r\n") +
+    // A file gets UTF-8: cat shows the accents as they were typed.
+    EXPECT_EQ(kelu.file("impressora.txt"), "Aluguel: 900,00\r\n  Luz, água e gás: 210,50\r\n" +
                                                long_line.substr(0, 80) + "\r\n" + long_line.substr(80) + "\r\n" +
-                                               "\r\n" + to_cp437("Total até o fim do mês.\r\n"));
+                                               "\r\nTotal até o fim do mês; esqueça a consulta às 15h.\r\n");
     std::string resealed = kelu.file("contas.dir");
     EXPECT_TRUE(is_sealed(resealed));
     EXPECT_EQ(deciphered(resealed, to_cp437(password)), plain_form(lines));
@@ -601,6 +603,47 @@ TEST(UserFlows, PrintingSendsEveryLineToTheFilePrinterWithCrLf) {
     EXPECT_EQ(fs::status(kelu.folder() + "/impressora.txt").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     leave(kelu, "R");
+}
+
+// With no printer set, the first of lp and lpr on PATH gets the job, in UTF-8: the
+// accents and the box as cat shows them, each line ended by CR LF.
+TEST(UserFlows, WithoutAPrinterSetTheFirstSpoolerOnPathPrintsInUtf8) {
+    const std::vector<std::string> lines = {"Esqueça a consulta às 15h, à direita.", "╔══════╗", "║ nota ║", "╚══════╝"};
+    const std::string sealed = sealed_document(lines, "senha");
+    std::string printed;
+    for (const std::string& line : lines) printed += line + "\r\n";
+
+    const struct {
+        std::vector<std::string> spoolers;  // on PATH, and nothing else
+        std::string printing;
+    } cases[] = {{{"lp", "lpr"}, "lp"}, {{"lpr"}, "lpr"}};
+    for (const auto& c : cases) {
+        // Each stand-in keeps its job in a file of its own name: the bytes, then its
+        // arguments; PATH holds them only, so no real spooler of this machine can answer.
+        test::TempFolder bin(test::TempFolder::aside, "kelu-spool-");
+        for (const std::string& name : c.spoolers)
+            bin.write(name, "#!/bin/sh\n/bin/cat >> '" + bin.path(name + ".job") + "'\necho \"[$*]\" >> '" +
+                                bin.path(name + ".job") + "'\n",
+                      0755);
+        TmuxSession kelu(every_cell_drawn(
+            {.environment = {{"KELU_PRINTER", ""}, {"PATH", bin.path()}}, .files = {{"nota.dir", sealed}}}));
+        ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+        open_with_password(kelu, "nota", "senha");
+        ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(20) == std::string(11, ' ') + choice_line; }))
+            << kelu.row(20);
+        EXPECT_EQ(row_text(kelu.cells(), 5), lines[1]) << "the box as the screen shows it";
+        kelu.send_keys({"i"});
+        ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(13).find("para imprimir ou B") != std::string::npos; }));
+        kelu.send_keys({"a"});
+        ASSERT_TRUE(kelu.wait_until([&] { return kelu.row(17).starts_with("OK - Pressione"); })) << kelu.row(17);
+        // One job, with no arguments; the other spooler gets nothing.
+        EXPECT_EQ(test::read_bytes(bin.path(c.printing + ".job")), printed + "[]\n") << c.printing;
+        for (const std::string& name : c.spoolers)
+            EXPECT_EQ(bin.exists(name + ".job"), name == c.printing) << name;
+        kelu.send_keys({"Enter"});
+        ASSERT_TRUE(kelu.wait_until([&] { return shows_main_screen(kelu); })) << kelu.row(1);
+        leave(kelu, "R");
+    }
 }
 
 // The lines of the shipped help.dir that stand between double quotes, in code page 437:

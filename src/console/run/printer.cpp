@@ -1,11 +1,9 @@
 #include "console/run/printer.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "base/fault_hook.h"
@@ -14,6 +12,7 @@
 #include "console/run/printer_lines.h"
 #include "console/system/child_process.h"
 #include "console/system/io.h"
+#include "console/system/printer_port.h"
 #include "console/system/program_search.h"
 #include "console/system/readiness.h"
 
@@ -49,9 +48,26 @@ struct Printer::Impl {
     std::vector<std::string> command;
     UniqueFd fd;
     ChildProcess job;
-    PrinterLines lines;
+    PrinterLines lines{PrintForm::cp437};
 
     explicit Impl(Setup s) : setup(std::move(s)) {}
+
+    // Without a setting: the first spooler on PATH, else the first device that is there.
+    void pick_default(std::string& path) {
+        for (const char* spooler : {"lp", "lpr"}) {
+            if (std::optional<std::string> found = find_on_path(spooler, setup.search_path)) {
+                command = {*found};
+                return;
+            }
+        }
+        for (const std::string& device : setup.default_devices) {
+            if (path_exists(device)) {
+                path = device;
+                return;
+            }
+        }
+        fail(ErrorCode::device_unavailable);
+    }
 
     void open() {
         std::string path;
@@ -59,21 +75,17 @@ struct Printer::Impl {
             command = {"/bin/sh", "-c", setup.setting.substr(1)};
         } else if (!setup.setting.empty()) {
             path = setup.setting;
-        } else if (access(setup.default_device.c_str(), F_OK) == 0) {
-            path = setup.default_device;
         } else {
-            std::optional<std::string> spooler = find_on_path("lp", setup.search_path);
-            if (!spooler) fail(ErrorCode::device_unavailable);
-            command = {*spooler};
+            pick_default(path);
         }
+        PrintForm form = PrintForm::utf8;
         if (command.empty()) {
-            // A FIFO without a reader is a printer that is off, not one to wait for.
-            struct stat info;
-            int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
-            if (stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) flags |= O_NONBLOCK;
-            fd.reset(::open(path.c_str(), flags, 0600));
-            if (!fd) fail(printer_error(errno));
+            OpenedPrinter printer = open_printer(path);
+            if (!printer) fail(printer_error(printer.error));
+            fd = std::move(printer.fd);
+            if (printer.character_device) form = PrintForm::cp437;
         }
+        lines = PrinterLines(setup.form.value_or(form));
         opened = true;
     }
 

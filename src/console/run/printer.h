@@ -1,14 +1,19 @@
 // The printer channel: opened at the first line printed, every byte sent at once.
 // KELU_PRINTER names where the bytes go: a path (a device or a file, appended to), or
 // "|command", which gets each printed document as one job on its standard input.
-// Unset: /dev/lp0 if it exists, else the lp spooler on PATH.
+// Unset: the first of the spoolers lp and lpr on PATH and the devices /dev/usb/lp0 and
+// /dev/lp0 that is there. A device gets code page 437, a file or a command UTF-8,
+// unless KELU_PRINTER_FORM chooses (print_form.h).
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/cp437.h"
+#include "console/run/print_form.h"
 #include "console/system/program_search.h"
 
 namespace kelu {
@@ -16,9 +21,10 @@ namespace kelu {
 class Printer {
 public:
     struct Setup {
-        std::string setting;                     // KELU_PRINTER; empty when unset
-        std::string default_device = "/dev/lp0";
-        std::string search_path = default_search_path;  // PATH, where lp is looked for
+        std::string setting;              // KELU_PRINTER; empty when unset
+        std::optional<PrintForm> form = std::nullopt;  // KELU_PRINTER_FORM's choice; else the printer's
+        std::vector<std::string> default_devices = {"/dev/usb/lp0", "/dev/lp0"};
+        std::string search_path = default_search_path;  // PATH, where lp and lpr are looked for
     };
 
     explicit Printer(Setup setup);

@@ -1,5 +1,9 @@
 #include "console/run/printer_lines.h"
 
+#include <cstdint>
+
+#include "base/cp437.h"
+
 namespace kelu {
 
 namespace {
@@ -21,15 +25,24 @@ void PrinterLines::put(char byte, std::string& out) {
         last_was_cr_ = false;
         return;
     }
-    out += byte;
     if (byte == cr) {
+        out += cr;
         out += lf;
         last_was_cr_ = true;
         column_ = 0;
         return;
     }
     last_was_cr_ = false;
-    if (static_cast<unsigned char>(byte) >= 32 && ++column_ == line_width) put(cr, out);
+    const auto code = static_cast<std::uint8_t>(byte);
+    bool takes_column = code >= 32;
+    if (form_ == PrintForm::utf8 && byte != lf) {
+        // Byte 0 shows as a blank on the screen.
+        append_utf8(out, code == 0 ? U' ' : cp437_glyph(code));
+        takes_column = true;
+    } else {
+        out += byte;
+    }
+    if (takes_column && ++column_ == line_width) put(cr, out);
 }
 
 }  // namespace kelu

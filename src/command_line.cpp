@@ -1,0 +1,39 @@
+#include "command_line.h"
+
+#include <string_view>
+
+#include "usage.h"
+
+#ifndef KELU_VERSION
+#error "the build sets KELU_VERSION"
+#endif
+
+namespace kelu {
+
+namespace {
+
+// An argument as the refusal shows it: control characters as "?", so that the message
+// stays one line and sends the terminal nothing but text.
+std::string shown(std::string_view argument) {
+    std::string out;
+    for (char c : argument) out += static_cast<unsigned char>(c) < 32 || c == 127 ? '?' : c;
+    return out;
+}
+
+Invocation refused(std::string_view argument, const char* why) {
+    return {false, 2, "", "kelu: " + std::string(why) + " '" + shown(argument) + "'; kelu --help mostra o uso.\n"};
+}
+
+}  // namespace
+
+Invocation read_command_line(int argc, const char* const* argv) {
+    if (argc <= 1) return {};
+    const std::string_view first = argv[1];
+    const bool known = first == "--help" || first == "--version";
+    if (!known) return refused(first, "argumento desconhecido");
+    if (argc > 2) return refused(argv[2], "argumento a mais");
+    if (first == "--help") return {false, 0, usage_text(), ""};
+    return {false, 0, "kelu " KELU_VERSION "\n", ""};
+}
+
+}  // namespace kelu

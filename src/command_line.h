@@ -1,0 +1,19 @@
+// What the command line asks for. Without arguments the program runs; --help and
+// --version are answered on standard output with status 0; anything else is refused
+// with one line on standard error and status 2.
+#pragma once
+
+#include <string>
+
+namespace kelu {
+
+struct Invocation {
+    bool run = true;     // no argument: the full-screen program
+    int status = 0;      // otherwise the exit status, with these:
+    std::string output;  // for standard output
+    std::string error;   // for standard error
+};
+
+Invocation read_command_line(int argc, const char* const* argv);
+
+}  // namespace kelu

@@ -1,0 +1,52 @@
+#include "usage.h"
+
+namespace kelu {
+
+// Every setting the program reads has its lines here, each line within 80 columns.
+std::string usage_text() {
+    return R"(Uso: kelu [--help | --version]
+
+O KELU escreve documentos curtos e particulares, mostra-os página por página e
+os imprime. Cada documento é o arquivo NOME.dir da pasta atual, cifrado no disco
+sob uma senha digitada a cada vez. Sem argumentos o KELU abre a sua tela, que
+pede um terminal de pelo menos 80 x 25.
+
+Teclas da tela principal (maiúsculas ou minúsculas):
+  N        Novo: escreve um documento novo; uma linha só com *PH* o termina
+  A        Abrir: pede o nome e a senha e mostra o documento; DIR lista
+  ? ou /   Ajuda: mostra o texto de ajuda
+  R        Sair
+  Ctrl+C   encerra o KELU a qualquer momento
+Depois da última página, I imprime (A confirma, B cancela) e R retorna.
+
+Opções:
+  --help     mostra este texto
+  --version  mostra a versão
+
+Variáveis de ambiente:
+  KELU_PRINTER       a impressora, numa destas formas:
+                       um arquivo, como ~/impressos.txt (o texto vai ao seu fim)
+                       um aparelho, como /dev/usb/lp0 ou /dev/lp0
+                       |comando, como '|lp' ou '|lpr -P casa' (/bin/sh -c), que
+                       recebe cada documento impresso como um trabalho
+                     Sem ela: o primeiro que houver de lp, lpr (no PATH),
+                     /dev/usb/lp0 e /dev/lp0; sem nenhum, Device unavailable.
+  KELU_PRINTER_FORM  utf-8 ou 437: o código dos bytes impressos. Sem ela, um
+                     arquivo ou comando recebe UTF-8 e um aparelho o código 437.
+  KELU_STRING_SPACE  bytes para todos os textos de uma execução (padrão 16 MiB)
+  KELU_KDF_OPSLIMIT  passagens do Argon2id ao cifrar (padrão 3)
+  KELU_KDF_MEMLIMIT  memória do Argon2id ao cifrar, em bytes (padrão 512 MiB);
+                     abaixo do padrão estas duas só valem numa versão de teste
+  KELU_KDF_LANES     faixas do Argon2id ao cifrar, de 1 a 64 (padrão 4)
+  KELU_CIPHER_DIR    pasta onde C e D são procurados antes dos instalados
+  COMSPEC            o interpretador dos scripts de listagem (padrão /bin/sh)
+
+O texto impresso não é cifrado: num arquivo ou na fila de impressão qualquer
+um o lê.
+
+Manual: man kelu (o arquivo share/man/man1/kelu.1.gz ao lado de bin/kelu; numa
+instalação em ~/.local, com ~/.local/bin no PATH).
+)";
+}
+
+}  // namespace kelu
