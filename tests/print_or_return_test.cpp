@@ -152,7 +152,7 @@ TEST_F(PrintOrReturn, AFilePrinterGetsTheLinesInUtf8) {
     // In code page 437: an accented line, one of glyphs (0x01, 0x7F, a box) and 100 blocks.
     EXPECT_THROW(view_and_choose(quoted_lines({"esque\x87" "a a consulta \x85s 15h", "\x01\x7f \xc9\xcd\xbb \xc8\xcd\xbc",
                                                std::string(100, '\xdb')}),
-                                 false),
+                                 Opened::help),
                  ScriptEnded);
     std::string eighty, twenty;
     for (int i = 0; i < 80; ++i) eighty += "█";
