@@ -33,6 +33,14 @@ namespace fs = std::filesystem;
 
 const std::string password = "pw";
 
+// Waits for the text; false when the program ended or shows its fatal report instead
+// (a cipher command killed), which a key then ends.
+bool next(test::PtyProgram& kelu, const std::string& text) {
+    int found = kelu.wait_for_any({text, "Hit any key"});
+    if (found == 1) kelu.type("x");
+    return found == 0;
+}
+
 struct Script {
     const char* what;
     // The keys of a whole run, each typed once the text before it has come.
@@ -43,7 +51,7 @@ struct Script {
 class CrashEveryStep : public ::testing::Test {
 protected:
     CrashEveryStep() {
-        for (int i = 1; i <= 12; ++i) lines.push_back("linha " + std::to_string(i) + " " + new_marker + std::string(20, '-'));
+        for (int i = 1; i <= 12; ++i) lines.push_back("linha" + std::to_string(i) + "-" + new_marker + "-a-b-c-d-e-f-g-h-i-j");
         old_plain = "\"" + old_marker + "\"\r\n\"a segunda linha\"\r\n";
         old_sealed = test::sealed_by_c(old_plain, password);
     }
@@ -60,6 +68,7 @@ protected:
         test::EnvSetting counter{"KELU_FAULT_COUNTER", counter_path};
         test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
         script.run(kelu);
+        if (kelu.wait_for_any({"Hit any key"}) == 0) kelu.type("x");
         if (!kelu.wait_for_end()) {
             kill(kelu.pid(), SIGKILL);
             kelu.wait_for_end();
@@ -116,27 +125,29 @@ protected:
 // journal takes a block after the ninth), the end mark, the password twice, a key.
 TEST_F(CrashEveryStep, WritingOverAnOldDocument) {
     kill_at_every_step({"writing", [this](test::PtyProgram& kelu) {
-                            if (!kelu.wait_for("Sem T")) return;
+                            if (!next(kelu, "Sem T")) return;
                             kelu.type("N");
-                            if (!kelu.wait_for("Digite o nome")) return;
+                            if (!next(kelu, "Digite o nome")) return;
                             kelu.type("doc\r");
-                            if (!kelu.wait_for(" OBS")) return;
+                            if (!next(kelu, "OBS")) return;
                             kelu.type(" ");
-                            if (!kelu.wait_for("Para terminar")) return;
+                            if (!next(kelu, "*PH*")) return;
                             kelu.type(" ");
                             for (const std::string& line : lines) {
                                 kelu.type(line + "\r");
-                                if (!kelu.wait_for(line.substr(0, 8))) return;
+                                if (!next(kelu, line.substr(0, line.find("-a-")))) return;
                             }
                             kelu.type("*PH*\r");
-                            if (!kelu.wait_for("Digite a senha")) return;
+                            if (!next(kelu, "Digite a senha")) return;
                             kelu.type(password + "\r");
-                            if (!kelu.wait_for("Confirme a senha")) return;
+                            if (!next(kelu, "Confirme a senha")) return;
                             kelu.type(password + "\r");
-                            if (!kelu.wait_for("Pressione qualquer tecla")) return;
+                            if (!next(kelu, "Pressione qualquer tecla")) return;
                             kelu.type("x");
-                            if (!kelu.wait_for("Sem T")) return;
+                            if (!next(kelu, "Sem T")) return;
                             kelu.type("r");
+                            if (!next(kelu, "Tchau")) return;
+                            kelu.type("x");  // past the farewell's pause
                         },
                         true});
 }
@@ -145,20 +156,22 @@ TEST_F(CrashEveryStep, WritingOverAnOldDocument) {
 TEST_F(CrashEveryStep, OpeningViewingPrintingAndLeaving) {
     test::EnvSetting printer{"KELU_PRINTER", folder.path("printed")};
     kill_at_every_step({"reading", [](test::PtyProgram& kelu) {
-                            if (!kelu.wait_for("Sem T")) return;
+                            if (!next(kelu, "Sem T")) return;
                             kelu.type("A");
-                            if (!kelu.wait_for("Nome do arquivo")) return;
+                            if (!next(kelu, "Nome do arquivo")) return;
                             kelu.type("doc\r");
-                            if (!kelu.wait_for("Digite a senha")) return;
+                            if (!next(kelu, "Digite a senha")) return;
                             kelu.type(password + "\r");
-                            if (!kelu.wait_for("Imprimir o documento")) return;
+                            if (!next(kelu, "Retornar")) return;
                             kelu.type("I");
-                            if (!kelu.wait_for("o KELU vai imprimir")) return;
+                            if (!next(kelu, "o KELU vai imprimir")) return;
                             kelu.type("A");
-                            if (!kelu.wait_for("OK - Pressione")) return;
+                            if (!next(kelu, "OK - Pressione")) return;
                             kelu.type("x");
-                            if (!kelu.wait_for("Sem T")) return;
+                            if (!next(kelu, "Sem T")) return;
                             kelu.type("r");
+                            if (!next(kelu, "Tchau")) return;
+                            kelu.type("x");  // past the farewell's pause
                         },
                         false});
 }

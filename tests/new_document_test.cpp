@@ -2,8 +2,12 @@
 // password and the seal, with a recording C in the current folder.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -252,8 +256,8 @@ TEST_F(NewDocument, PasswordTypedDecomposedIsThePasswordTypedComposed) {
     type_utf8(U"cafe\u0301\u200B\r");
     type_utf8(U"caf\u00e9\r");
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(folder.read("acento.seals"), "sealed\n");
-    EXPECT_EQ(folder.read("acento.password"), "caf\x82");
+    EXPECT_EQ(folder.read("C.seals"), "sealed\n");
+    EXPECT_EQ(folder.read("C.password"), "caf\x82");
     ASSERT_EQ(device.shown_with_bell.size(), 1u);  // U+200B's, no differing pair
     EXPECT_EQ(row_trimmed(device.shown_with_bell[0], 5), "Digite a senha:");
     EXPECT_EQ(row_trimmed(device.shown_with_bell[0], 6), "");
@@ -509,15 +513,40 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusedName,
                          ::testing::Values(Refused{"", "Bad file name"}, Refused{"123456789", "Bad file name"},
                                            Refused{"a.b", "Bad file name"}, Refused{"falta/doc", "Path not found"}));
 
-TEST_F(NewDocument, ReadOnlyDocumentEndsTheRunUnchanged) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
-    folder.write("fixo.dir", "sealed", 0444);
-    device.set_interactive(false);
-    device.type("N");
-    device.type("fixo\r");
-    EXPECT_EQ(run(), 1);
-    EXPECT_NE(device.plain().find("Path/File access error"), std::string::npos) << device.plain();
-    EXPECT_EQ(folder.read("fixo.dir"), "sealed");
+// What an ordinary user may not write, refused at the name as opening it for writing
+// would refuse it, with nothing touched: run as an unprivileged user (nobody) when the
+// tests run as root, since root writes anything. A read-only file system needs root to
+// be made, and so is tried as root.
+TEST(NewDocumentRefused, WhatTheUserMayNotWriteEndsTheRunAtTheName) {
+    auto refused = [](const std::string& name, const std::string& error) {
+        ScriptedDevice device;
+        device.set_interactive(false);
+        Console console(device, test::test_settings());
+        device.type("N");
+        device.type(name + "\r");
+        std::optional<int> status = test::run_until_script_ends(console);
+        if (status == 1 && device.plain().find(error) != std::string::npos) return true;
+        fprintf(stderr, "%s: %s\n", name.c_str(), device.plain().c_str());
+        return false;
+    };
+    if (geteuid() == 0) {
+        test::TempFolder disk;
+        ASSERT_EQ(mount("kelu-ro", disk.path().c_str(), "tmpfs", MS_RDONLY, "size=64k"), 0);
+        EXPECT_TRUE(refused("novo", "Path/File access error"));
+        umount2(disk.path().c_str(), MNT_DETACH);
+    }
+    auto as_ordinary_user = [&] {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        test::TempFolder folder;
+        folder.write("fixo.dir", "sealed", 0444);
+        bool ok = refused("fixo", "Path/File access error") && folder.read("fixo.dir") == "sealed";
+        std::filesystem::create_directory("fechada");
+        chmod("fechada", 0555);
+        ok = refused("fechada/novo", "Path/File access error") && ok;
+        ok = folder.names() == std::vector<std::string>{"fechada", "fixo.dir"} && ok;
+        _exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(as_ordinary_user(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(NewDocument, FolderOfTheDocumentNameEndsTheRun) {

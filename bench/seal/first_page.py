@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Opens a sealed document in kelu on an 80 x 25 pseudo-terminal and prints, in
 milliseconds, the time from the Enter after the password to the first page's prompt
-("Pressione ENTER") on the terminal: D's key derivation and deciphering, and the page
-drawn. Usage: first_page.py KELU CIPHER_DIR DOCUMENT PASSWORD, run in the document's
+("Pressione ENTER") on the terminal (D's key derivation and deciphering, and the page
+drawn), then, once the pages are turned to the choice, the time from "R" to the main
+screen. Usage: first_page.py KELU CIPHER_DIR DOCUMENT PASSWORD, run in the document's
 folder; DOCUMENT is the name without .dir."""
 import fcntl
 import os
@@ -51,9 +52,20 @@ start = time.perf_counter()
 os.write(fd, b"\r")
 wait_for("Pressione ENTER")
 elapsed = (time.perf_counter() - start) * 1000
-# Back to the main screen, which seals the document again; then the end.
-os.write(fd, b"\x1b")
-time.sleep(0.3)
+# The pages turned until the choice, then "R" back to the main screen.
+while b"Retornar" not in seen:
+    os.write(fd, b"\r")
+    time.sleep(0.05)
+    try:
+        seen += os.read(fd, 65536)
+    except OSError:
+        sys.exit("kelu ended")
+time.sleep(0.5)
+seen = b""
+start = time.perf_counter()
+os.write(fd, b"R")
+wait_for("Sem T")
+returned = (time.perf_counter() - start) * 1000
 os.kill(pid, signal.SIGTERM)
 os.waitpid(pid, 0)
-print(f"{elapsed:.0f}")
+print(f"{elapsed:.0f} {returned:.0f}")

@@ -89,6 +89,27 @@ bool PtyProgram::wait_for(const std::string& text) {
     return true;
 }
 
+int PtyProgram::wait_for_any(const std::vector<std::string>& texts) {
+    auto deadline = Clock::now() + patience;
+    for (;;) {
+        std::size_t first = std::string::npos;
+        int found = -1;
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            std::size_t at = output_.find(texts[k], seen_);
+            if (at < first) {
+                first = at;
+                found = static_cast<int>(k);
+            }
+        }
+        if (found >= 0) {
+            seen_ = first + texts[static_cast<std::size_t>(found)].size();
+            return found;
+        }
+        if (Clock::now() >= deadline) return -1;
+        if (!read_some(std::min(milliseconds_until(deadline), 100L)) && ended()) return -1;
+    }
+}
+
 std::optional<int> PtyProgram::wait_for_end() {
     auto deadline = Clock::now() + patience;
     while (!ended()) {

@@ -30,6 +30,9 @@ public:
     void type(const std::string& keys);
     // Reads the output until the text has come since the last look.
     bool wait_for(const std::string& text);
+    // Reads until one of the texts has come since the last look; gives its index, or -1
+    // when none came before the program ended or the patience ran out.
+    int wait_for_any(const std::vector<std::string>& texts);
     // Waits for the end, reading the output meanwhile; gives the wait status.
     std::optional<int> wait_for_end();
     // Reads what comes for that long.
