@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -66,6 +67,7 @@ protected:
     void run_killed_at(const Script& script, int kill_at) {
         test::EnvSetting kill_setting{"KELU_FAULT_KILL_AT", std::to_string(kill_at)};
         test::EnvSetting counter{"KELU_FAULT_COUNTER", counter_path};
+        run_started = fs::file_time_type::clock::now() - std::chrono::seconds(1);
         test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
         script.run(kelu);
         if (kelu.wait_for_any({"Hit any key"}) == 0) kelu.type("x");
@@ -82,7 +84,7 @@ protected:
         bool new_one = script.writes && test::run_cipher("D", password, bytes).output == new_plain();
         EXPECT_TRUE(old_one || new_one) << "neither the old document nor the new one";
         for (const std::string& marker : {old_marker, new_marker})
-            EXPECT_EQ(test::files_holding(marker, {folder.path("printed")}), std::vector<std::string>{});
+            EXPECT_EQ(test::files_holding(marker, {folder.path("printed")}, run_started), std::vector<std::string>{});
         Folder here;
         ASSERT_TRUE(here.open("."));
         DocumentLock lock;
@@ -119,6 +121,7 @@ protected:
     const std::string new_marker = test::unique_marker();
     std::vector<std::string> lines;
     std::string old_plain, old_sealed;
+    fs::file_time_type run_started;
 };
 
 // N over the old document: the name, both notices passed with a key, twelve lines (the
@@ -133,6 +136,9 @@ TEST_F(CrashEveryStep, WritingOverAnOldDocument) {
                             kelu.type(" ");
                             if (!next(kelu, "*PH*")) return;
                             kelu.type(" ");
+                            // Keys typed before the frame waits for line 1 are taken for the
+                            // notices' blanks: the lines wait until it is drawn.
+                            kelu.read_for(300);
                             for (const std::string& line : lines) {
                                 kelu.type(line + "\r");
                                 if (!next(kelu, line.substr(0, line.find("-a-")))) return;
@@ -167,7 +173,7 @@ TEST_F(CrashEveryStep, OpeningViewingPrintingAndLeaving) {
                             if (!next(kelu, "o KELU vai imprimir")) return;
                             kelu.type("A");
                             if (!next(kelu, "OK - Pressione")) return;
-                            kelu.type("x");
+                            kelu.type("\r");  // the prompt is an answer, ended by Enter
                             if (!next(kelu, "Sem T")) return;
                             kelu.type("r");
                             if (!next(kelu, "Tchau")) return;

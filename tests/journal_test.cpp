@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,6 +87,7 @@ protected:
 
 TEST_F(Journal, ARunBrokenOffLeavesOnlySealedBlocksAndTheNextNewDocumentTakesThemUp) {
     const std::string marker = test::unique_marker();
+    const auto started = fs::file_time_type::clock::now() - std::chrono::seconds(1);
     const std::vector<std::string> typed = {"um", marker, "tres"};
     EXPECT_EQ(break_off_after(typed), 1);
     EXPECT_FALSE(folder.exists("doc.dir"));
@@ -94,7 +96,7 @@ TEST_F(Journal, ARunBrokenOffLeavesOnlySealedBlocksAndTheNextNewDocumentTakesThe
     ASSERT_EQ(lstat(journal.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, 0600u);
-    EXPECT_EQ(test::files_holding(marker, {}), std::vector<std::string>{});
+    EXPECT_EQ(test::files_holding(marker, {}, started), std::vector<std::string>{});
 
     // DOC is doc (and written as doc.dir): the lines come back drawn as if typed, and entry goes on after them.
     int error = write_again(

@@ -60,6 +60,7 @@ protected:
     // run's alone, unless it is to be printed as it is.
     void seal(const std::string& plain, bool marked = true) {
         marker_ = marked ? test::unique_marker() : "";
+        sealed_at_ = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
         plain_ = marked ? plain + "\"" + marker_ + "\"\r\n" : plain;
         test::write_sealed(folder.path("doc.dir"), plain_, password);
         before_ = test::file_state(folder.path("doc.dir"));
@@ -93,7 +94,7 @@ protected:
         }
         EXPECT_TRUE(sealed_as_before());
         if (!marker_.empty()) {
-            EXPECT_EQ(test::files_holding(marker_, {folder.path("printed")}), std::vector<std::string>{});
+            EXPECT_EQ(test::files_holding(marker_, {folder.path("printed")}, sealed_at_), std::vector<std::string>{});
         }
     }
 
@@ -112,6 +113,7 @@ protected:
     test::CheapKeys cheap_keys;
     std::string plain_;
     std::string marker_;
+    std::filesystem::file_time_type sealed_at_;
     test::FileState before_;
 };
 
@@ -308,6 +310,7 @@ TEST_F(SignalPaths, WhileSealing) {
     test::EnvSetting slow_memory{"KELU_KDF_MEMLIMIT", std::to_string(256 << 20)};
     test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
     const std::string marker = test::unique_marker();
+    const auto started = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
     test::write_document(kelu, "doc", marker, password);
     if (HasFatalFailure()) return;
     std::vector<pid_t> commands;
@@ -316,7 +319,7 @@ TEST_F(SignalPaths, WhileSealing) {
     ASSERT_TRUE(kelu.wait_for_end().has_value());
     for (pid_t command : commands) EXPECT_TRUE(gone(command));
     EXPECT_EQ(test::run_cipher("D", password, folder.read("doc.dir")).output, "\"" + marker + "\"\r\n");
-    EXPECT_EQ(test::files_holding(marker, {}), std::vector<std::string>{});
+    EXPECT_EQ(test::files_holding(marker, {}, started), std::vector<std::string>{});
 }
 
 // A print job that fails is reported alone: it has ended before the last prompt.
@@ -411,6 +414,7 @@ TEST_F(SignalPaths, PlantedCipherCommandsNeverRun) {
 
     test::PtyProgram kelu(folder.path() + "/bin/kelu");
     const std::string marker = test::unique_marker();
+    const auto started = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
     test::write_document(kelu, "doc", marker, password);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(kelu.wait_for("Illegal function call"));
@@ -420,7 +424,7 @@ TEST_F(SignalPaths, PlantedCipherCommandsNeverRun) {
     EXPECT_FALSE(folder.exists("stolen.C"));
     EXPECT_FALSE(folder.exists("stolen.D"));
     EXPECT_FALSE(folder.exists("doc.dir"));  // never sealed, so never there
-    EXPECT_EQ(test::files_holding(marker, {}), std::vector<std::string>{});
+    EXPECT_EQ(test::files_holding(marker, {}, started), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -52,6 +53,7 @@ protected:
 
 TEST_F(EndSignalWhileUnsealed, TheFileStaysAsItWasAndNoCoreIsMade) {
     const std::string marker = test::unique_marker();
+    const auto started = fs::file_time_type::clock::now() - std::chrono::seconds(1);
     const std::string plain = "\"LINHA-UM-DO-DOCUMENTO\"\r\n\"" + marker + "\"\r\n";
     test::write_sealed("010198.dir", plain, "duas palavras");
     const test::FileState before = test::file_state("010198.dir");
@@ -73,7 +75,7 @@ TEST_F(EndSignalWhileUnsealed, TheFileStaysAsItWasAndNoCoreIsMade) {
         }
         EXPECT_TRUE(test::file_state("010198.dir") == before);
         EXPECT_EQ(current_.names(), std::vector<std::string>{"010198.dir"});
-        EXPECT_EQ(test::files_holding(marker, {}), std::vector<std::string>{});
+        EXPECT_EQ(test::files_holding(marker, {}, started), std::vector<std::string>{});
     }
 }
 

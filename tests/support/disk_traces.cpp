@@ -26,7 +26,8 @@ std::string unique_marker() {
     return "MARCA" + std::to_string(getpid()) + "X" + std::to_string(random());
 }
 
-std::vector<std::string> files_holding(const std::string& text, const std::vector<std::string>& except) {
+std::vector<std::string> files_holding(const std::string& text, const std::vector<std::string>& except,
+                                       std::optional<fs::file_time_type> since) {
     std::set<std::string> roots{fs::current_path().string()};
     const char* tmpdir = std::getenv("TMPDIR");
     roots.insert(tmpdir && *tmpdir ? tmpdir : "/tmp");
@@ -40,6 +41,7 @@ std::vector<std::string> files_holding(const std::string& text, const std::vecto
             if (!it->is_regular_file(kind_error) || it->file_size(kind_error) > (16u << 20)) continue;
             const std::string path = it->path().string();
             if (std::find(except.begin(), except.end(), path) != except.end()) continue;
+            if (since && it->last_write_time(kind_error) < *since) continue;
             if (read_bytes(path).find(text) != std::string::npos) found.insert(path);
         }
     }

@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,9 @@ FileState file_state(const std::string& path);
 std::string unique_marker();
 
 // The files under TMPDIR (or /tmp), HOME and the current folder whose bytes hold the
-// text, but the paths excepted (a printer's destination).
-std::vector<std::string> files_holding(const std::string& text, const std::vector<std::string>& except);
+// text, but the paths excepted (a printer's destination). Only files changed since the
+// moment are read, when one is given: a run can leave the text in no other.
+std::vector<std::string> files_holding(const std::string& text, const std::vector<std::string>& except,
+                                       std::optional<std::filesystem::file_time_type> since = std::nullopt);
 
 }  // namespace kelu::test
