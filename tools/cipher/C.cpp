@@ -29,7 +29,8 @@ Outcome seal_input(ByteSource& input, ByteSink& output, const Passwords& passwor
 int main(int argc, char** argv) {
     return run_command({"C", "Cifra ARQUIVO_LIDO com a senha e grava o resultado em ARQUIVO_CRIADO.",
                         "Sai com 0 quando grava, 1 quando falha e 2 com argumentos errados.", true, true,
-                        "A senha vazia é recusada no terminal e com --password-stdin; só - a aceita.\n", false,
+                        "A senha vazia é recusada no terminal e com --password-stdin; só - e\n"
+                        "--password-fd a aceitam.\n", false,
                         seal_input},
                        argc, argv);
 }

@@ -27,7 +27,9 @@ Outcome open_input(ByteSource& input, ByteSink& output, const Passwords& passwor
 int main(int argc, char** argv) {
     return run_command({"D",
                         "Decifra ARQUIVO_LIDO com a senha e grava o resultado em ARQUIVO_CRIADO. Um\n"
-                        "arquivo que não está cifrado passa sem mudança. Com senha errada ou arquivo\n"
+                        "arquivo que não está cifrado (até o primeiro Ctrl-Z, nenhum byte abaixo de 32\n"
+                        "além de CR, LF e Tab, e sem começar com KELU) passa sem mudança; outro que não\n"
+                        "seja um arquivo cifrado inteiro está danificado. Com senha errada ou arquivo\n"
                         "danificado, grava um aviso seguido do arquivo cifrado sem mudança; ARQUIVO_LIDO\n"
                         "nunca muda.",
                         "Sai com 0 quando grava o arquivo decifrado, 3 quando grava o aviso por não poder\n"
