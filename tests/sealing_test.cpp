@@ -129,6 +129,50 @@ TEST_F(Sealing, FailingDecipheringEndsTheRunAndTouchesNothing) {
     }
 }
 
+// C that fails, or ends without taking all the text, seals nothing: the run ends with
+// "Device I/O error", the old document of that name stays as it was, and nothing else
+// is left in the folder.
+TEST_F(Sealing, AFailedSealLeavesTheOldDocument) {
+    struct Case {
+        const char* what;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"C fails after its output", "cat <&3 >/dev/null; cat; exit 1"},
+        {"C ends with status 3", "cat <&3 >/dev/null; cat; exit 3"},
+        {"C is killed", "cat <&3 >/dev/null; head -c 5; kill -9 $$"},
+        {"C stops reading and ends with 0", "cat <&3 >/dev/null; head -c 5; exit 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::write_fake_cipher("C", c.body);
+        test::write_bytes("doc.dir", "old sealed bytes");
+        const FileState before = file_state("doc.dir");
+        Console console(device_, test::cheap_key_settings());
+        console.open_for_writing("doc.dir", 1);
+        for (int i = 0; i < 2000; ++i) console.write_file_line(1, "uma linha bem longa de um documento que C nao toma inteiro");
+        console.close_file(1);
+        EXPECT_EQ(error_of([&] { console.seal_document("doc", password("pw")); }), 57);
+        EXPECT_EQ(file_state("doc.dir"), before);
+        EXPECT_EQ(current_.names(), (std::vector<std::string>{".doc.dir.journal", "C", "doc.dir"}));
+        fs::remove(".doc.dir.journal");
+    }
+}
+
+// What a kill between the link and the rename of a seal (or of a journal's rewrite)
+// leaves holds sealed bytes only: the next writing of that document removes it, and
+// leaves names that only look alike.
+TEST_F(Sealing, PrivateNamesLeftByAKilledSealGoWhenTheDocumentIsWrittenAgain) {
+    const std::vector<std::string> left = {".doc.dir.kelu-AbC123", "..doc.dir.journal.kelu-xY9z00", ".DOC.DIR.kelu-q1w2e3"};
+    const std::vector<std::string> kept = {".doc.dir.kelu-AbC12", ".outro.dir.kelu-AbC123", "doc.dir.kelu-AbC123"};
+    for (const std::string& name : left) test::write_bytes(name, "sealed bytes");
+    for (const std::string& name : kept) test::write_bytes(name, "sealed bytes");
+    Console console(device_, test::cheap_key_settings());
+    console.open_for_writing("doc.dir", 1);
+    for (const std::string& name : left) EXPECT_FALSE(fs::exists(name)) << name;
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+}
+
 // The real commands: a document written and sealed opens to its lines, was never plain
 // on disk, and stays byte for byte as it is through every open.
 TEST_F(Sealing, RealCommandsSealWholeAndOpenIntoMemory) {

@@ -40,8 +40,10 @@ BlockSink& DocumentSeals::begin_writing(const ResolvedName& name) {
     const DocumentPlace& place = writing->place;
     check_writable(place);
     writing->lock.take(settings_.runtime_dir, place.folder.identity(), place.folded_name);
-    // What a seal killed before it took the name left holds only sealed bytes.
+    // What a seal killed before it took the name left holds only sealed bytes, and so
+    // does what a journal's own rewrite left.
     remove_private_names(place.folder, place.file_name);
+    remove_private_names(place.folder, journal_name(place.file_name));
     writing->journal = std::make_unique<Journal>(
         place.folder, place.file_name,
         JournalIdentity{place.folder.identity(), this_user(), place.folded_name, settings_.code_page});
