@@ -530,9 +530,11 @@ TEST(NewDocumentRefused, WhatTheUserMayNotWriteEndsTheRunAtTheName) {
         return false;
     };
     if (geteuid() == 0) {
-        test::TempFolder disk;
+        test::TempFolder disk(test::TempFolder::aside);
         ASSERT_EQ(mount("kelu-ro", disk.path().c_str(), "tmpfs", MS_RDONLY, "size=64k"), 0);
+        disk.enter();  // into the mounted file system
         EXPECT_TRUE(refused("novo", "Path/File access error"));
+        disk.leave();
         umount2(disk.path().c_str(), MNT_DETACH);
     }
     auto as_ordinary_user = [&] {

@@ -112,18 +112,11 @@ Text Console::poll_key() {
 }
 
 void Console::drop_typed_ahead() {
-    // Dropped before the prompt goes out, so that a key typed once it shows is kept. A
-    // paste without its marks may still be arriving: its keys come without a pause, so
-    // they are dropped until the input has been quiet for a moment.
-    constexpr Millis quiet{60};
+    // Dropped before the prompt goes out, so that a key typed once it shows is kept.
     collect(device_.wait(device_.now()));
     while (!keys_.empty()) {
-        while (!keys_.empty()) {
-            Text key = take_key();
-            wipe(key);
-        }
-        step_check();
-        collect(device_.wait(device_.now() + quiet));
+        Text key = take_key();
+        wipe(key);
     }
     dropping_paste_ = in_paste_;
     before_wait();
