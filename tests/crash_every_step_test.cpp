@@ -12,11 +12,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/sealing/document_lock.h"
 #include "console/system/folder.h"
 #include "support/disk_traces.h"
@@ -25,7 +27,9 @@
 #include "support/journal_keys.h"
 #include "support/pty_program.h"
 #include "support/real_cipher.h"
+#include "support/scripted_device.h"
 #include "support/temp_folder.h"
+#include "support/test_settings.h"
 
 namespace kelu {
 namespace {
@@ -35,12 +39,8 @@ namespace fs = std::filesystem;
 const std::string password = "pw";
 
 // Waits for the text; false when the program ended or shows its fatal report instead
-// (a cipher command killed), which a key then ends.
-bool next(test::PtyProgram& kelu, const std::string& text) {
-    int found = kelu.wait_for_any({text, "Hit any key"});
-    if (found == 1) kelu.type("x");
-    return found == 0;
-}
+// (a cipher command killed).
+bool next(test::PtyProgram& kelu, const std::string& text) { return kelu.wait_for_any({text, "Hit any key"}) == 0; }
 
 struct Script {
     const char* what;
@@ -65,12 +65,17 @@ protected:
 
     // Runs the script with the kill at the operation (0: none), until the program is gone.
     void run_killed_at(const Script& script, int kill_at) {
+        fs::remove(counter_path);  // each run counts from its own first operation
         test::EnvSetting kill_setting{"KELU_FAULT_KILL_AT", std::to_string(kill_at)};
         test::EnvSetting counter{"KELU_FAULT_COUNTER", counter_path};
         run_started = fs::file_time_type::clock::now() - std::chrono::seconds(1);
         test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
         script.run(kelu);
-        if (kelu.wait_for_any({"Hit any key"}) == 0) kelu.type("x");
+        // A run that stopped at its report, or anywhere else, is given keys until it ends.
+        for (int tries = 0; tries < 100 && kelu.running(); ++tries) {
+            kelu.read_for(100);
+            kelu.type("\r");
+        }
         if (!kelu.wait_for_end()) {
             kill(kelu.pid(), SIGKILL);
             kelu.wait_for_end();
@@ -83,8 +88,19 @@ protected:
         bool old_one = bytes == old_sealed;
         bool new_one = script.writes && test::run_cipher("D", password, bytes).output == new_plain();
         EXPECT_TRUE(old_one || new_one) << "neither the old document nor the new one";
-        for (const std::string& marker : {old_marker, new_marker})
-            EXPECT_EQ(test::files_holding(marker, {folder.path("printed")}, run_started), std::vector<std::string>{});
+        // Both markers begin with this process's own mark: one look finds either.
+        const std::string either = old_marker.substr(0, old_marker.find('X') + 1);
+        EXPECT_EQ(test::files_holding(either, {folder.path("printed")}, run_started), std::vector<std::string>{});
+        // A journal left by the kill gives back typed lines, in order, and nothing else.
+        if (folder.exists(".doc.dir.journal")) {
+            ScriptedDevice device;
+            Console console(device, test::test_settings());
+            console.open_for_writing("doc.dir", 1);
+            LockedLines back = console.journaled_lines(1);
+            ASSERT_LE(back.size(), lines.size());
+            for (std::size_t i = 0; i < back.size(); ++i) EXPECT_EQ(std::string_view(back[i]), lines[i]);
+            journaled_most = std::max(journaled_most, back.size());
+        }
         Folder here;
         ASSERT_TRUE(here.open("."));
         DocumentLock lock;
@@ -111,6 +127,10 @@ protected:
             run_killed_at(script, kill_at);
             expect_whole_and_hidden(script, kill_at);
         }
+        // Some kill came after the journal took its first block, and that block came back.
+        if (script.writes) {
+            EXPECT_GE(journaled_most, 9u);
+        }
     }
 
     test::CheapKeys cheap_keys;
@@ -122,6 +142,7 @@ protected:
     std::vector<std::string> lines;
     std::string old_plain, old_sealed;
     fs::file_time_type run_started;
+    std::size_t journaled_most = 0;
 };
 
 // N over the old document: the name, both notices passed with a key, twelve lines (the

@@ -14,6 +14,7 @@
 #include "support/env_setting.h"
 #include "support/expect_error.h"
 #include "support/fake_cipher.h"
+#include "support/failing_calls.h"
 #include "support/file_bytes.h"
 #include "support/real_cipher.h"
 #include "support/scripted_device.h"
@@ -171,6 +172,28 @@ TEST_F(Sealing, PrivateNamesLeftByAKilledSealGoWhenTheDocumentIsWrittenAgain) {
     console.open_for_writing("doc.dir", 1);
     for (const std::string& name : left) EXPECT_FALSE(fs::exists(name)) << name;
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+}
+
+// On a file system without unnamed files (as seccomp makes it, in a child): a sealed
+// document opens into memory as ever, and one found plain is sealed on its return
+// through a private name that is gone once the seal has taken the name.
+TEST_F(Sealing, WithoutUnnamedFilesReadingStillWorks) {
+    test::write_bytes("doc.dir", test::sealed_by_c(plain_form, "certa"));
+    test::write_bytes("plano.dir", plain_form);
+    auto in_child = [&] {
+        if (!test::make_calls_fail({test::no_unnamed_files()})) _exit(3);
+        const FileState before = file_state("doc.dir");
+        Console console(device_, test::cheap_key_settings());
+        bool ok = console.unseal_document("doc", password("certa")) == DocumentFound::sealed &&
+                  read_document(console, "doc.dir").size() == 2 && file_state("doc.dir") == before;
+        ok = console.unseal_document("plano", password("nova")) == DocumentFound::plain && ok;
+        ok = read_document(console, "plano.dir").size() == 2 && ok;
+        console.seal_document("plano", password("nova"));
+        ok = test::run_cipher("D", "nova", test::read_bytes("plano.dir")).output == plain_form && ok;
+        ok = current_.names() == std::vector<std::string>{"doc.dir", "plano.dir"} && ok;
+        _exit(ok ? 0 : 1);
+    };
+    EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
 }
 
 // The real commands: a document written and sealed opens to its lines, was never plain

@@ -37,6 +37,8 @@ public:
     std::optional<int> wait_for_end();
     // Reads what comes for that long.
     void read_for(long milliseconds);
+    // True until the program has ended.
+    bool running() { return !ended(); }
     // Everything the program wrote so far.
     const std::string& output() const { return output_; }
     // Gives the terminal a new size; the program gets SIGWINCH.
