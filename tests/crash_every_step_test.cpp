@@ -52,7 +52,9 @@ struct Script {
 class CrashEveryStep : public ::testing::Test {
 protected:
     CrashEveryStep() {
-        for (int i = 1; i <= 12; ++i) lines.push_back("linha" + std::to_string(i) + "-" + new_marker + "-a-b-c-d-e-f-g-h-i-j");
+        // Lines of one length: "linha01-", "linha02-" and so on.
+        for (int i = 1; i <= 12; ++i)
+            lines.push_back("linha" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "-" + new_marker + "-a-b-c-d-e-f-g-h-i-j");
         old_plain = "\"" + old_marker + "\"\r\n\"a segunda linha\"\r\n";
         old_sealed = test::sealed_by_c(old_plain, password);
     }
@@ -100,6 +102,10 @@ protected:
             ASSERT_LE(back.size(), lines.size());
             for (std::size_t i = 0; i < back.size(); ++i) EXPECT_EQ(std::string_view(back[i]), lines[i]);
             journaled_most = std::max(journaled_most, back.size());
+            journaled_last = back.size();
+        }
+        else {
+            journaled_last = 0;
         }
         Folder here;
         ASSERT_TRUE(here.open("."));
@@ -143,40 +149,63 @@ protected:
     std::string old_plain, old_sealed;
     fs::file_time_type run_started;
     std::size_t journaled_most = 0;
+    std::size_t journaled_last = 0;  // the lines the last look at a journal gave back
+
+    // N over the old document: the name, both notices passed with a key, the lines (the
+    // journal takes a block after the tenth), the end mark, the password twice, a key;
+    // or, given a line, a SIGKILL once that line is typed.
+    void write_over(test::PtyProgram& kelu, std::size_t kill_after_line = 0) {
+        if (!next(kelu, "Sem T")) return;
+        kelu.type("N");
+        if (!next(kelu, "Digite o nome")) return;
+        kelu.type("doc\r");
+        if (!next(kelu, "OBS")) return;
+        kelu.type(" ");
+        if (!next(kelu, "*PH*")) return;
+        kelu.type(" ");
+        // Keys typed before the frame waits for line 1 are taken for the notices' blanks:
+        // the lines wait until it is drawn.
+        kelu.read_for(300);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            kelu.type(lines[i] + "\r");
+            if (!next(kelu, lines[i].substr(0, lines[i].find("-a-")))) return;
+            if (i + 1 == kill_after_line) {
+                kelu.read_for(100);  // the line's Enter taken
+                kill(kelu.pid(), SIGKILL);
+                return;
+            }
+        }
+        kelu.type("*PH*\r");
+        if (!next(kelu, "Digite a senha")) return;
+        kelu.type(password + "\r");
+        if (!next(kelu, "Confirme a senha")) return;
+        kelu.type(password + "\r");
+        if (!next(kelu, "Pressione qualquer tecla")) return;
+        kelu.type("x");
+        if (!next(kelu, "Sem T")) return;
+        kelu.type("r");
+        if (!next(kelu, "Tchau")) return;
+        kelu.type("x");  // past the farewell's pause
+    }
 };
 
-// N over the old document: the name, both notices passed with a key, twelve lines (the
-// journal takes a block after the ninth), the end mark, the password twice, a key.
 TEST_F(CrashEveryStep, WritingOverAnOldDocument) {
-    kill_at_every_step({"writing", [this](test::PtyProgram& kelu) {
-                            if (!next(kelu, "Sem T")) return;
-                            kelu.type("N");
-                            if (!next(kelu, "Digite o nome")) return;
-                            kelu.type("doc\r");
-                            if (!next(kelu, "OBS")) return;
-                            kelu.type(" ");
-                            if (!next(kelu, "*PH*")) return;
-                            kelu.type(" ");
-                            // Keys typed before the frame waits for line 1 are taken for the
-                            // notices' blanks: the lines wait until it is drawn.
-                            kelu.read_for(300);
-                            for (const std::string& line : lines) {
-                                kelu.type(line + "\r");
-                                if (!next(kelu, line.substr(0, line.find("-a-")))) return;
-                            }
-                            kelu.type("*PH*\r");
-                            if (!next(kelu, "Digite a senha")) return;
-                            kelu.type(password + "\r");
-                            if (!next(kelu, "Confirme a senha")) return;
-                            kelu.type(password + "\r");
-                            if (!next(kelu, "Pressione qualquer tecla")) return;
-                            kelu.type("x");
-                            if (!next(kelu, "Sem T")) return;
-                            kelu.type("r");
-                            if (!next(kelu, "Tchau")) return;
-                            kelu.type("x");  // past the farewell's pause
-                        },
-                        true});
+    kill_at_every_step({"writing", [this](test::PtyProgram& kelu) { write_over(kelu); }, true});
+}
+
+// Killed after each line: every line in a block the journal took comes back, whole and
+// in order, and nothing else does.
+TEST_F(CrashEveryStep, WritingKilledAfterEveryLine) {
+    const std::size_t line_bytes = lines[0].size() + 4;  // every line's, with its quotes and CR LF
+    for (std::size_t typed = 1; typed <= lines.size(); ++typed) {
+        SCOPED_TRACE(std::to_string(typed) + " lines typed");
+        start_again();
+        run_killed_at({"writing", [&](test::PtyProgram& kelu) { write_over(kelu, typed); }, true}, 0);
+        expect_whole_and_hidden({"writing", nullptr, true}, 0);
+        // A block goes out when 512 bytes are full and another comes.
+        const std::size_t written_out = (typed * line_bytes - 1) / 512 * 512;
+        EXPECT_EQ(journaled_last, written_out / line_bytes);
+    }
 }
 
 // A, the name and the password, the page shown, a print to a file, and the way out.
