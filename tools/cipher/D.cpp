@@ -8,7 +8,7 @@ namespace {
 using namespace kelu;
 using namespace kelu::cipher;
 
-Outcome open_input(ByteSource& input, ByteSink& output, const Passwords& passwords) {
+Outcome open_input(ByteSource& input, ByteSink& output, const Passwords& passwords, CodePage) {
     const LockedPtr<LockedString> file = read_whole(input);
     const Opening opening = open_file(bytes_of(*file), passwords.password, passwords.earlier, output);
     switch (opening.status) {
