@@ -56,6 +56,11 @@ std::optional<CodePage> code_page_named(std::string_view setting) {
     return std::nullopt;
 }
 
+std::optional<std::string> code_page_refusal(std::string_view setting) {
+    if (code_page_named(setting)) return std::nullopt;
+    return "kelu: KELU_CODE_PAGE deve ser 437 ou 860.";
+}
+
 char32_t glyph_of(CodePage page, std::uint8_t byte) {
     return page == CodePage::cp860 && byte >= 128 ? upper_860[byte - 128] : cp437_glyph(byte);
 }

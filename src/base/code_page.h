@@ -18,6 +18,8 @@ enum class CodePage : std::uint16_t { cp437 = 437, cp860 = 860 };
 std::optional<CodePage> code_page_numbered(unsigned number);
 // The setting's value ("437" or "860"); an empty one is 437.
 std::optional<CodePage> code_page_named(std::string_view setting);
+// The message, naming the program, that refuses any other value; none when it may stand.
+std::optional<std::string> code_page_refusal(std::string_view setting);
 inline unsigned number_of(CodePage page) { return static_cast<unsigned>(page); }
 
 // The glyph of a byte (0x00 to 0x7F, control bytes included, alike in both).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/code_page.h"
 #include "base/locked_memory.h"
 #include "base/secret.h"
 #include "base/wiping_allocator.h"
@@ -42,6 +43,11 @@ public:
     // Records the step the logic is at (the place the fatal report names), then acts
     // as step_check.
     void step(Place place);
+
+    // The run's code page (KELU_CODE_PAGE), and a text of the program, written in UTF-8 in
+    // the source, in it.
+    CodePage code_page() const { return code_page_; }
+    Text text(std::string_view utf8) const { return text_in(code_page_, utf8); }
 
     // Screen.
     void clear_screen();
@@ -128,6 +134,7 @@ private:
 
     Device& device_;
     const Settings settings_;
+    const CodePage code_page_;
     Place place_;
     Screen screen_;
     TextStore store_;

@@ -26,7 +26,17 @@ void Console::open_for_reading(const Text& name, int number) {
     files_->open_for_reading(name, number);
 }
 void Console::write_file_line(int number, std::string_view text) { files_->write_line(number, text); }
-LockedString Console::read_file_item(int number) { return files_->read_item(number); }
+// A file read from the disk is the help document, shipped in code page 437: under the
+// other code page its letters come in their nearest form. A document comes from memory
+// in the run's code page already.
+LockedString Console::read_file_item(int number) {
+    LockedString item = files_->read_item(number);
+    if (number == held_number_ || code_page_ == CodePage::cp437) return item;
+    Text shown = converted(item, CodePage::cp437, code_page_);
+    LockedString in_page(shown);
+    wipe_text(shown);
+    return in_page;
+}
 bool Console::at_end_of_file(int number) { return files_->at_end(number); }
 void Console::close_file(int number) {
     files_->close(number);

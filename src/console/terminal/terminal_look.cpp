@@ -56,10 +56,10 @@ char ascii_stand_in(std::uint8_t byte) {
     return static_cast<char>(byte);
 }
 
-std::array<wchar_t, 256> glyph_table() {
+std::array<wchar_t, 256> glyph_table(CodePage code_page) {
     std::array<wchar_t, 256> table{};
     for (int byte = 0; byte < 256; ++byte) {
-        auto glyph = static_cast<wchar_t>(cp437_glyph(static_cast<std::uint8_t>(byte)));
+        auto glyph = static_cast<wchar_t>(glyph_of(code_page, static_cast<std::uint8_t>(byte)));
         if (byte == 0) glyph = L' ';
         table[byte] = shows_in_one_cell(glyph) ? glyph : static_cast<wchar_t>(ascii_stand_in(static_cast<std::uint8_t>(byte)));
     }
