@@ -49,6 +49,14 @@ TEST(TerminalLook, GlyphsFollowTheLocale) {
         EXPECT_EQ(unicode[0x01], L'\u263A');
         EXPECT_EQ(unicode[0xC4], L'\u2500');
         EXPECT_EQ(unicode[0], L' ');
+        // Under 860 the Portuguese letters, and 437's glyphs below 128 and for the lines.
+        std::array<wchar_t, 256> portuguese = glyph_table(CodePage::cp860);
+        EXPECT_EQ(portuguese[0x84], L'ã');
+        EXPECT_EQ(portuguese[0x8E], L'Ã');
+        EXPECT_EQ(portuguese[0x87], L'ç');
+        EXPECT_EQ(portuguese[0x01], L'\u263A');
+        EXPECT_EQ(portuguese[0xC9], L'\u2554');
+        EXPECT_EQ(unicode[0x84], L'ä');
     }
     std::setlocale(LC_ALL, before.c_str());
 }
