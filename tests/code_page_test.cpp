@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/code_page.h"
+#include "base/sealed_form.h"
 
 namespace kelu {
 namespace {
@@ -64,6 +65,28 @@ TEST(CodePage860, TheSettingsValues) {
     for (const char* refused : {"850", " 860", "860 ", "cp860", "0860"}) EXPECT_EQ(code_page_named(refused), std::nullopt);
     EXPECT_EQ(code_page_numbered(860), CodePage::cp860);
     EXPECT_EQ(code_page_numbered(850), std::nullopt);
+}
+
+// Version 3's header records the code page; one it does not know makes it no header, so
+// that D keeps such a file as damaged. Versions 1 and 2 are 437.
+TEST(SealedFormVersion3, RecordsTheCodePage) {
+    SealedHeader header{{1, 8192, 1}, {}, {}, 3, CodePage::cp860};
+    const std::string head = encode_header(header);
+    ASSERT_EQ(head.size(), 64u);
+    EXPECT_EQ(head.substr(62), "\x5C\x03");
+    EXPECT_EQ(parse_header(head)->code_page, CodePage::cp860);
+    EXPECT_EQ(recorded_code_page(head), CodePage::cp860);
+    EXPECT_EQ(recorded_code_page(std::string(notice_opening) + head), CodePage::cp860);
+    EXPECT_EQ(parse_header(head.substr(0, 63)), std::nullopt);
+    for (unsigned other : {850u, 0u, 438u}) {
+        std::string bytes = head;
+        bytes[62] = static_cast<char>(other & 0xFF);
+        bytes[63] = static_cast<char>(other >> 8);
+        EXPECT_EQ(parse_header(bytes), std::nullopt) << other;
+    }
+    header.version = 2;
+    EXPECT_EQ(parse_header(encode_header(header))->code_page, CodePage::cp437);
+    EXPECT_EQ(recorded_code_page("\"plain\"\r\n"), std::nullopt);
 }
 
 }  // namespace

@@ -86,8 +86,9 @@ std::size_t sealed_offset(std::string_view bytes) {
 }
 
 std::optional<CodePage> recorded_code_page(std::string_view first_bytes) {
-    if (plain_form(first_bytes)) return std::nullopt;
-    std::optional<SealedHeader> header = parse_header(first_bytes.substr(sealed_offset(first_bytes)));
+    const std::size_t at = sealed_offset(first_bytes);
+    if (at == 0 && plain_form(first_bytes)) return std::nullopt;
+    std::optional<SealedHeader> header = parse_header(first_bytes.substr(at));
     return header ? header->code_page : CodePage::cp437;
 }
 
