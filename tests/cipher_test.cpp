@@ -250,6 +250,40 @@ TEST_F(Cipher, CTakesTheCodePageAsAnOptionBeforeTheRest) {
     EXPECT_NE(help.out.find("--code-page 860"), std::string::npos);
 }
 
+// With --utf-8, D gives the deciphered text in UTF-8 from the code page the document
+// records; what it cannot decipher, and a plain file, it gives unchanged.
+TEST_F(Cipher, DGivesUtf8FromTheDocumentsOwnCodePage) {
+    const std::string in_860 = "\"n\x84o \x8E \xC9\"\r\n", in_437 = "\"m\x84" "dchen \xC9\"\r\n";
+    put("860.txt", in_860);
+    ASSERT_EQ(run("C", {"--code-page", "860", "-", "860.txt", "860.dir"}, "senha", cheap).status, 0);
+    put("v2.dir", test::sealed_version_2(test::chunks_as_sealed(in_437), "senha"));
+    put("v1.dir", test::sealed_version_1(in_437, "senha"));
+    put("plain.dir", in_860);
+    struct Case {
+        const char* file;
+        const char* password;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"860.dir", "senha", 0, "\"não Ã ╔\"\r\n"},
+        {"v2.dir", "senha", 0, "\"mädchen ╔\"\r\n"},
+        {"v1.dir", "senha", 0, "\"mädchen ╔\"\r\n"},
+        {"860.dir", "errada", 3, test::notice_line + get("860.dir")},
+        {"plain.dir", "senha", 4, in_860},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CipherResult opened = run("D", {"--utf-8", "-", c.file, "out.txt"}, c.password, cheap);
+        EXPECT_EQ(opened.status, c.status) << opened.err;
+        EXPECT_EQ(get("out.txt"), c.out);
+    }
+    // Without the option, the document's own bytes.
+    ASSERT_EQ(run("D", {"-", "860.dir", "out.txt"}, "senha", cheap).status, 0);
+    EXPECT_EQ(get("out.txt"), in_860);
+    EXPECT_EQ(run("C", {"--utf-8", "-", "860.txt", "other.dir"}, "senha", cheap).status, 2);
+    EXPECT_NE(run("D", {"--help"}, "", cheap).out.find("--utf-8"), std::string::npos);
+}
+
 TEST_F(Cipher, EverySealHasAFreshSaltAndNonceAndMode0600) {
     mode_t old_mask = umask(0);
     std::string first = seal("\"igual\"\r\n", "senha");

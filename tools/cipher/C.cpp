@@ -16,11 +16,11 @@ std::string_view setting(const char* name) {
     return value == nullptr ? std::string_view() : value;
 }
 
-Outcome seal_input(ByteSource& input, ByteSink& output, const Passwords& passwords, CodePage code_page) {
+Outcome seal_input(ByteSource& input, ByteSink& output, const Passwords& passwords, const Options& options) {
     SealingCost cost = sealing_cost(
         {setting("KELU_KDF_OPSLIMIT"), setting("KELU_KDF_MEMLIMIT"), setting("KELU_KDF_LANES")}, "C");
     if (!cost.cost) return {.failure = cost.refusal};
-    seal(input, output, passwords.password, *cost.cost, code_page);
+    seal(input, output, passwords.password, *cost.cost, options.code_page);
     return {};
 }
 

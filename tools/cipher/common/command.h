@@ -29,6 +29,12 @@ struct Passwords {
     std::optional<ByteView> earlier;
 };
 
+// What the options before the other arguments ask for.
+struct Options {
+    CodePage code_page = CodePage::cp437;  // C: the plain form's
+    bool utf8 = false;                     // D: the plain form deciphered is given in UTF-8
+};
+
 struct Outcome {
     CipherStatus status = status_deciphered;
     std::string failure = {};      // nothing is written; the command ends with status 1
@@ -49,12 +55,15 @@ struct Command {
     bool held_output;
     // Writes the output from the input, the plain form being in the code page; by hand
     // the output is named only when the outcome has no failure.
-    Outcome (*work)(ByteSource& input, ByteSink& output, const Passwords& passwords, CodePage code_page);
-    // "--code-page 437" or "--code-page 860" may come first, in either form (437 without it).
+    Outcome (*work)(ByteSource& input, ByteSink& output, const Passwords& passwords, const Options& options);
+    // C: "--code-page 437" or "--code-page 860" may come first, in either form (437 without it).
     bool takes_code_page = false;
+    // D: "--utf-8" may come first, in either form.
+    bool takes_utf8 = false;
 };
 
 inline constexpr char code_page_option[] = "--code-page";
+inline constexpr char utf8_option[] = "--utf-8";
 
 int run_command(const Command& command, int argc, char** argv);
 
