@@ -43,6 +43,12 @@ TEST(TerminalLook, GlyphsFollowTheLocale) {
     EXPECT_EQ(ascii[0x01], L'o');
     EXPECT_EQ(ascii['A'], L'A');
     EXPECT_EQ(ascii[0], L' ');
+    // Under 860 the stand-ins follow its letters: Á stands as A, ã as a, a line as a line.
+    std::array<wchar_t, 256> portuguese_ascii = glyph_table(CodePage::cp860);
+    EXPECT_EQ(portuguese_ascii[0x86], L'A');
+    EXPECT_EQ(portuguese_ascii[0x84], L'a');
+    EXPECT_EQ(portuguese_ascii[0x87], L'c');
+    EXPECT_EQ(portuguese_ascii[0xC4], L'-');
     if (std::setlocale(LC_ALL, "C.UTF-8")) {
         std::array<wchar_t, 256> unicode = glyph_table();
         EXPECT_EQ(unicode[0x87], L'ç');
