@@ -40,5 +40,14 @@ std::string utf8_of(CodePage page, std::string_view text);
 // A text of one code page in the other: bytes below 128 stay, each other byte becomes
 // its glyph's byte or its nearest form there ("?" when it has none).
 Text converted(std::string_view text, CodePage from, CodePage to);
+// The same appended to a string of any allocator (locked memory, for a document): byte by
+// byte, each form short enough to stay out of the heap on its way.
+template <class String>
+void append_converted(String& out, std::string_view text, CodePage from, CodePage to) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (static_cast<unsigned char>(text[at]) < 128) out += text[at];
+        else out += std::string_view(converted(text.substr(at, 1), from, to));
+    }
+}
 
 }  // namespace kelu

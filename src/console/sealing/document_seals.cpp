@@ -103,7 +103,9 @@ DocumentForm DocumentSeals::unseal(const ResolvedName& name, const Secret& passw
         std::optional<std::string> start = read_start(file.fd.get(), code_page_bytes_needed);
         const CodePage recorded = start ? recorded_code_page(*start).value_or(CodePage::cp437) : CodePage::cp437;
         if (recorded != settings_.code_page) {
-            LockedString shown(converted(opened->document.text, recorded, settings_.code_page));
+            LockedString shown;
+            shown.reserve(opened->document.text.size());
+            append_converted(shown, opened->document.text, recorded, settings_.code_page);
             opened->document.text = std::move(shown);
         }
     }

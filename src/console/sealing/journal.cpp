@@ -168,9 +168,9 @@ Journal::Found Journal::open(LockedString& plain) {
         code_page_numbered(static_cast<unsigned>(get_le(file, code_page_at, 2))).value_or(CodePage::cp437);
     const CodePage run_page = code_page_numbered(identity_.code_page).value_or(CodePage::cp437);
     if (journaled != run_page) {
-        Text shown = converted(recovered, journaled, run_page);
-        recovered.assign(shown);
-        wipe_text(shown);
+        LockedString shown;
+        append_converted(shown, recovered, journaled, run_page);
+        recovered = std::move(shown);
     }
     // Written again, whole, under the same key: the next blocks follow these.
     start(std::string_view(recovered), file.substr(key_id_at, key_id_size));
