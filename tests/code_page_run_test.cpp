@@ -95,6 +95,17 @@ TEST_F(CodePageRun, ADocumentWrittenUnder860OpensUnder437And860) {
     EXPECT_EQ(read_bytes("carta.dir"), sealed);
 }
 
+// A name is the disk's in 437 under either code page, as a password is: "mãe" typed under
+// 860 is mae.dir, which "mãe" typed under 437 opens; the title shows it as typed.
+TEST_F(CodePageRun, ANameTypedUnder860NamesTheSameFileUnder437) {
+    const Ran written = run("860", U"Nmãe\rlinha\r*PH*\rpw\rpw\r");
+    EXPECT_EQ(written.rows[2 - 1].substr(34), "m\x84" "e.dir");
+    EXPECT_FALSE(read_bytes("mae.dir").empty());
+    EXPECT_EQ(test::little_endian(read_bytes("mae.dir"), test::code_page_at, 2), 860u);
+    EXPECT_EQ(run("437", U"amãe\rpw\r").rows[4 - 1], "linha");
+    EXPECT_EQ(run("860", U"amãe\rpw\r").rows[4 - 1], "linha");
+}
+
 // While it is typed, a line shows in 860's cells, and the journal records 860.
 TEST_F(CodePageRun, TypingUnder860ShowsItsLettersAndTheJournalRecordsIt) {
     std::u32string keys = U"Nrascunho\r";

@@ -48,6 +48,9 @@ public:
     // the source, in it.
     CodePage code_page() const { return code_page_; }
     Text text(std::string_view utf8) const { return text_in(code_page_, utf8); }
+    // A typed file name as the disk knows it: in code page 437 under either code page, so
+    // that the same typing names the same file under either ("mãe" is mae.dir).
+    Text disk_form(const Text& name) const { return converted(name, code_page_, CodePage::cp437); }
 
     // Screen.
     void clear_screen();

@@ -10,13 +10,15 @@ namespace kelu {
 
 // Nothing is made on disk: a document being written is held by this run, in memory and
 // its journal, until its seal.
-void Console::open_for_writing(const Text& name, int number) {
+void Console::open_for_writing(const Text& typed, int number) {
+    const Text name = disk_form(typed);
     ResolvedName resolved = files_->check_opening(name, number, true);
     BlockSink& sink = seals_->begin_writing(resolved);
     files_->open_for_writing(number, resolved, sink);
 }
 // The document unsealed last is read from memory; any other file from the disk.
-void Console::open_for_reading(const Text& name, int number) {
+void Console::open_for_reading(const Text& typed, int number) {
+    const Text name = disk_form(typed);
     ResolvedName resolved = files_->check_opening(name, number, false);
     if (const LockedString* held = seals_->opened_text(resolved)) {
         files_->open_held(number, resolved, *held);
@@ -44,8 +46,10 @@ void Console::close_file(int number) {
     held_number_ = 0;
     seals_->close_opened();
 }
-void Console::rename_file(const Text& old_name, const Text& new_name) { files_->rename(old_name, new_name); }
-void Console::delete_file(const Text& name) { files_->remove(name); }
+void Console::rename_file(const Text& old_name, const Text& new_name) {
+    files_->rename(disk_form(old_name), disk_form(new_name));
+}
+void Console::delete_file(const Text& name) { files_->remove(disk_form(name)); }
 void Console::print_line(std::string_view text) {
     Text line(text);
     printer_->print_line(line);
