@@ -44,9 +44,8 @@ public:
     // as step_check.
     void step(Place place);
 
-    // The run's code page (KELU_CODE_PAGE), and a text of the program, written in UTF-8 in
-    // the source, in it.
-    CodePage code_page() const { return code_page_; }
+    // A text of the program, written in UTF-8 in the source, in the run's code page
+    // (KELU_CODE_PAGE).
     Text text(std::string_view utf8) const { return text_in(code_page_, utf8); }
     // A typed file name as the disk knows it: in code page 437 under either code page, so
     // that the same typing names the same file under either ("mãe" is mae.dir).
