@@ -4,7 +4,8 @@
 // fuzzer). Checked: every key is one byte other than NUL, NUL and a scan code, or a
 // formless key of the character it came from; no unit gives more keys than the longest
 // nearest form has characters; and without an Esc a key code gives one key, a character
-// one for each character of its nearest form (one if that is empty or it has none).
+// one for each character of its nearest form (one if that is empty or it has none). The
+// code page is 437 or 860 as the input's length is even or odd.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -38,12 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         escape = escape || (!input.back().key_code && input.back().value == 27);
     }
 
-    KeyTexts keys = decode_keys(input);
+    const CodePage page = size % 2 == 0 ? CodePage::cp437 : CodePage::cp860;
+    KeyTexts keys = decode_keys(input, page);
     check(keys.size() <= 3 * input.size());
     if (!escape) {
         std::size_t expected = 0;
         for (const TerminalInput& in : input) {
-            std::optional<Text> form = cp437_nearest(in.value);
+            std::optional<Text> form = nearest_in(page, in.value);
             expected += in.key_code || in.value == 0 || in.value == 127 || !form || form->empty() ? 1 : form->size();
         }
         check(keys.size() == expected);
@@ -51,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Text& key : keys) {
         std::optional<char32_t> formless = keys::formless_character(key);
         check((key.size() == 1 && key[0] != '\0') || (key.size() == 2 && key[0] == '\0') ||
-              (formless && cp437_nearest(*formless) == Text{} && keys::formless(*formless) == key));
+              (formless && nearest_in(page, *formless) == Text{} && keys::formless(*formless) == key));
     }
     return 0;
 }

@@ -1,4 +1,4 @@
-// How D reads a file it is given: the notice form, the sealed header of either version,
+// How D reads a file it is given: the notice form, the sealed header of every version,
 // the plain rule and, for a header at a cheap key cost, the opening itself. Every
 // outcome holds what its status says: the plain form, the notice form of the sealed
 // bytes, or the file unchanged. A file that is not sealed also makes a round trip
@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<SealedHeader> header = parse_header(sealed);
     if (header) {
         check(kdf_cost_accepted(header->version, header->cost));
+        check(header->version >= 3 || header->code_page == CodePage::cp437);
         check(encode_header(*header) == sealed.substr(0, header_size_of(header->version)));
     }
 
@@ -55,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         switch (opening.status) {
         case status_deciphered:
             check(whole_sealed_file(sealed));
-            if (header->version == 2) {
-                const std::size_t body = sealed.size() - version_2_header_size;
+            if (header->version != 1) {
+                const std::size_t body = sealed.size() - header_size_of(header->version);
                 check(out.bytes().size() == body - (body / chunk_sealed_size + 1) * chunk_overhead);
             } else {
                 check(out.bytes().size() == sealed.size() - version_1_header_size - version_1_tag_size);
@@ -78,9 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint64_t lanes = 1 + size % 4;
         MemorySource source(file);
         MemorySink resealed;
-        seal(source, resealed, password, {1, memory_per_lane * lanes, lanes});
+        // Either code page, as the size says.
+        const CodePage code_page = size % 2 == 0 ? CodePage::cp437 : CodePage::cp860;
+        seal(source, resealed, password, {1, memory_per_lane * lanes, lanes}, code_page);
         check(whole_sealed_file(chars(resealed.bytes())));
-        check(resealed.bytes().size() == version_2_header_size + size + chunk_overhead);
+        check(resealed.bytes().size() == version_3_header_size + size + chunk_overhead);
+        check(recorded_code_page(chars(resealed.bytes())) == code_page);
         MemorySource back(resealed.bytes());
         MemorySink plain;
         check(unseal(back, plain, password) == Opened::plain && same(plain.bytes(), text));

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "base/code_page.h"
 #include "base/key_costs.h"
 #include "base/process_guard.h"
 #include "command_line.h"
@@ -27,6 +28,11 @@ int main(int argc, char** argv) {
     }
     kelu::guard_process();
     const kelu::Settings settings = kelu::settings_from_environment();
+    // A code page the program does not have: the screen would show other letters.
+    if (const std::optional<std::string> refusal = kelu::code_page_refusal(settings.code_page)) {
+        std::fprintf(stderr, "%s\n", refusal->c_str());
+        return 2;
+    }
     // A setting the program does not take ends it before anything is shown.
     for (const std::optional<std::string>& refusal :
          {kelu::key_cost_refusal(kelu::KdfSettings{settings.kdf_opslimit, settings.kdf_memlimit, settings.kdf_lanes}),
@@ -36,7 +42,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::unique_ptr<kelu::Device> device = kelu::open_terminal_device(settings.term);
+    std::unique_ptr<kelu::Device> device =
+        kelu::open_terminal_device(settings.term, *kelu::code_page_named(settings.code_page));
     if (!device) return 1;
     int status;
     {

@@ -18,6 +18,7 @@ Settings settings_from_environment() {
     Settings settings;
     settings.printer = text_of("KELU_PRINTER");
     settings.printer_form = text_of("KELU_PRINTER_FORM");
+    settings.code_page = text_of("KELU_CODE_PAGE");
     settings.string_space = text_of("KELU_STRING_SPACE");
     settings.cipher_dir = text_of("KELU_CIPHER_DIR");
     settings.comspec = text_of("COMSPEC");

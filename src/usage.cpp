@@ -33,6 +33,10 @@ Variáveis de ambiente:
                      /dev/usb/lp0 e /dev/lp0; sem nenhum, Device unavailable.
   KELU_PRINTER_FORM  utf-8 ou 437: o código dos bytes impressos. Sem ela, um
                      arquivo ou comando recebe UTF-8 e um aparelho o código 437.
+  KELU_CODE_PAGE     437 (padrão) ou 860, o código de página português, que tem
+                     ã, õ, Ã, Õ, Á, Â, Ê, Í, Ó, Ô, Ú e À. Cada documento guarda
+                     o seu; um do outro código mostra as letras sem o acento que
+                     falta (não vira nao). As senhas ficam no 437 com os dois.
   KELU_STRING_SPACE  bytes para todos os textos de uma execução (padrão 16 MiB)
   KELU_KDF_OPSLIMIT  passagens do Argon2id ao cifrar (padrão 3)
   KELU_KDF_MEMLIMIT  memória do Argon2id ao cifrar, em bytes (padrão 512 MiB);

@@ -81,11 +81,14 @@ TEST(KeyCosts, KeluRefusesAtItsStartWhatCWouldRefuse) {
 }
 
 TEST(KeyCosts, DAcceptsExactlyWhatCWritesInEveryVersion) {
+    EXPECT_EQ(highest_kdf_cost(3), dearest);
     EXPECT_EQ(highest_kdf_cost(2), dearest);
     EXPECT_EQ(highest_kdf_cost(1), (KdfCost{10, 1ull << 30, 1}));
-    EXPECT_EQ(highest_kdf_cost(3), std::nullopt);
+    EXPECT_EQ(highest_kdf_cost(4), std::nullopt);
     // The dearest cost C writes is the dearest D accepts.
     EXPECT_TRUE(costs(sealing_cost({"10", "1073741824", "64"}, "C", false), 10, 1u << 30, 64));
+    EXPECT_TRUE(kdf_cost_accepted(3, dearest));
+    EXPECT_TRUE(kdf_cost_accepted(3, {1, 8192, 1}));
     EXPECT_TRUE(kdf_cost_accepted(2, dearest));
     EXPECT_TRUE(kdf_cost_accepted(2, default_kdf_cost));
     EXPECT_TRUE(kdf_cost_accepted(2, {1, 8192, 1}));
@@ -104,7 +107,9 @@ TEST(KeyCosts, DAcceptsExactlyWhatCWritesInEveryVersion) {
         {1, {11, 8192, 1}},
         {1, {1, (1ull << 30) + 1, 1}},
         {1, {1, 1 << 20, 2}},
-        {3, {1, 8192, 1}},
+        {3, {11, 8192, 1}},
+        {3, {1, 1 << 20, 65}},
+        {4, {1, 8192, 1}},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(std::to_string(c.version) + ": " + std::to_string(c.cost.passes) + " " +

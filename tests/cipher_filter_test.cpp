@@ -22,12 +22,10 @@ namespace {
 using test::chunk_overhead;
 using test::chunk_size;
 using test::CipherResult;
-using test::header_size;
+using test::header_size_3;
 using test::lanes_at;
 using test::notice_line;
 using test::opslimit_at;
-using test::salt_at;
-using test::stream_at;
 
 using CipherFilter = test::CipherFolder;
 
@@ -48,8 +46,8 @@ TEST_F(CipherFilter, SealsAndOpensThroughPipesSilently) {
         CipherResult sealed = filter("C", c.plain, c.password);
         EXPECT_EQ(sealed.status, 0);
         EXPECT_EQ(sealed.err, "");
-        EXPECT_EQ(sealed.out.substr(0, 9), std::string("KELUSEAL\x02", 9));
-        EXPECT_EQ(sealed.out.size(), header_size + c.plain.size() + chunk_overhead * (c.plain.size() / chunk_size + 1));
+        EXPECT_EQ(sealed.out.substr(0, 9), std::string("KELUSEAL\x03", 9));
+        EXPECT_EQ(sealed.out.size(), header_size_3 + c.plain.size() + chunk_overhead * (c.plain.size() / chunk_size + 1));
         CipherResult opened = filter("D", sealed.out, c.password);
         EXPECT_EQ(opened.status, 0);
         EXPECT_EQ(opened.err, "");
@@ -195,12 +193,17 @@ TEST_F(DOpens, Version1OpensAndIsHeldBackUntilItsTagIsChecked) {
     }
 }
 
-TEST_F(DOpens, DamagedVersion2GivesTheNoticeWithItsBytesKept) {
+TEST_F(DOpens, DamagedVersion3GivesTheNoticeWithItsBytesKept) {
     // A full chunk and a final one of 2000 bytes.
     const std::string plain = std::string(chunk_size, 'a') + std::string(2000, 'q');
     const std::string sealed = filter("C", plain, "senha").out;
-    ASSERT_EQ(sealed.size(), header_size + chunk_size + 2000 + 2 * chunk_overhead);
-    const std::size_t final_at = header_size + chunk_size + chunk_overhead;
+    ASSERT_EQ(sealed.size(), header_size_3 + chunk_size + 2000 + 2 * chunk_overhead);
+    const std::size_t final_at = header_size_3 + chunk_size + chunk_overhead;
+    auto with_code_page = [&](unsigned code_page) {
+        std::string bytes = sealed;
+        test::set_little_endian(bytes, test::code_page_at, 2, code_page);
+        return bytes;
+    };
     auto with_lanes = [&](unsigned lanes) {
         std::string bytes = sealed;
         bytes[lanes_at] = static_cast<char>(lanes);
@@ -216,15 +219,20 @@ TEST_F(DOpens, DamagedVersion2GivesTheNoticeWithItsBytesKept) {
         {"lanes", flipped(sealed, lanes_at, 0x06)},
         {"lanes 0", with_lanes(0)},
         {"lanes 65", with_lanes(65)},
-        {"salt", flipped(sealed, salt_at + 5, 0x10)},
-        {"secretstream header", flipped(sealed, stream_at + 23, 0x80)},
-        {"first chunk", flipped(sealed, header_size + 1000, 0x04)},
+        {"salt", flipped(sealed, test::salt_at_3 + 5, 0x10)},
+        {"secretstream header", flipped(sealed, test::stream_at_3 + 23, 0x80)},
+        {"code page 860 for 437", with_code_page(860)},
+        {"code page 850, which D does not know", with_code_page(850)},
+        {"code page 0", with_code_page(0)},
+        {"version 2 for 3", flipped(sealed, 8, 0x01)},
+        {"first chunk", flipped(sealed, header_size_3 + 1000, 0x04)},
         {"final chunk", flipped(sealed, final_at + 7, 0x01)},
         {"tag of the final chunk", flipped(sealed, sealed.size() - 1, 0x01)},
         {"final chunk missing", sealed.substr(0, final_at)},
         {"final chunk cut to 16 bytes", sealed.substr(0, final_at + 16)},
         {"a byte after the final chunk", sealed + "x"},
-        {"header only", sealed.substr(0, header_size)},
+        {"header only", sealed.substr(0, header_size_3)},
+        {"header cut inside the code page", sealed.substr(0, header_size_3 - 1)},
         {"a full chunk tagged final, then another",
          test::sealed_version_2({StreamChunk{full, final}, StreamChunk{part, final}}, "senha")},
         {"no chunk tagged final", test::sealed_version_2({StreamChunk{full, message}, StreamChunk{part, message}}, "senha")},

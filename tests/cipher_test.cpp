@@ -38,10 +38,8 @@ namespace fs = std::filesystem;
 using test::chunk_overhead;
 using test::chunk_size;
 using test::CipherResult;
-using test::header_size;
+using test::header_size_3;
 using test::notice_line;
-using test::salt_at;
-using test::stream_at;
 
 // A system call that fails with an error, for the command: the call numbered nr, when its
 // argument at the index, masked, is the value.
@@ -85,7 +83,7 @@ constexpr FailingCall folder_sync_fails{__NR_fsync, 0, ~0u, 4, EIO};
 
 // The size of C's sealed form of that many plain bytes: a chunk of 17 bytes more for each
 // full 65536 and one for the shorter last.
-std::size_t sealed_size(std::size_t plain) { return header_size + plain + chunk_overhead * (plain / chunk_size + 1); }
+std::size_t sealed_size(std::size_t plain) { return header_size_3 + plain + chunk_overhead * (plain / chunk_size + 1); }
 
 std::string all_byte_values() {
     std::string bytes;
@@ -123,7 +121,7 @@ TEST_F(Cipher, RoundTripGivesThePlainFormBackByteForByte) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string sealed = seal(c.plain, c.password);
-        EXPECT_EQ(sealed.substr(0, 9), std::string("KELUSEAL\x02", 9));
+        EXPECT_EQ(sealed.substr(0, 9), std::string("KELUSEAL\x03", 9));
         EXPECT_EQ(sealed.size(), sealed_size(c.plain.size()));
         EXPECT_EQ(sealed.find(c.plain.substr(0, 40)), c.plain.empty() ? 0 : std::string::npos);
         CipherResult opened = run("D", {"-", "sealed.dir", "opened.dir"}, c.password, cheap);
@@ -196,7 +194,8 @@ TEST_F(Cipher, WrongPasswordWritesTheNoticeFormAndLeavesTheInput) {
 }
 
 TEST_F(Cipher, SealedFormIsTheDocumentedLayout) {
-    // Read apart from D, by libsodium alone: a header of 62 bytes, then the chunks.
+    // Read apart from D, by libsodium alone: a header of 64 bytes, the code page last,
+    // then the chunks.
     for (std::size_t size : {std::size_t{0}, chunk_size, chunk_size + 1}) {
         SCOPED_TRACE(size);
         std::string plain(size, '\0');
@@ -204,18 +203,83 @@ TEST_F(Cipher, SealedFormIsTheDocumentedLayout) {
         put("plain.txt", plain);
         Env one_lane = cheap;
         one_lane["KELU_KDF_LANES"] = "1";
-        ASSERT_EQ(run("C", {"-", "plain.txt", "sealed.dir"}, "senha", one_lane).status, 0);
-        const std::string sealed = get("sealed.dir");
-        EXPECT_EQ(test::little_endian(sealed, test::opslimit_at, 4), 1u);
-        EXPECT_EQ(test::little_endian(sealed, test::memlimit_at, 8), 8192u);
-        EXPECT_EQ(test::little_endian(sealed, test::lanes_at, 1), 1u);
-        EXPECT_EQ(test::opened_version_2(sealed, "senha"), plain);
+        struct Case {
+            std::vector<std::string> option;
+            unsigned code_page;
+        } cases[] = {{{}, 437}, {{"--code-page", "860"}, 860}, {{"--code-page", "437"}, 437}};
+        for (const Case& c : cases) {
+            std::vector<std::string> arguments = c.option;
+            arguments.insert(arguments.end(), {"-", "plain.txt", "sealed.dir"});
+            ASSERT_EQ(run("C", arguments, "senha", one_lane).status, 0);
+            const std::string sealed = get("sealed.dir");
+            EXPECT_EQ(test::little_endian(sealed, test::opslimit_at, 4), 1u);
+            EXPECT_EQ(test::little_endian(sealed, test::memlimit_at, 8), 8192u);
+            EXPECT_EQ(test::little_endian(sealed, test::lanes_at, 1), 1u);
+            std::optional<test::OpenedStream> opened = test::opened_stream(sealed, "senha");
+            ASSERT_TRUE(opened);
+            EXPECT_EQ(opened->version, 3u);
+            EXPECT_EQ(opened->code_page, c.code_page);
+            EXPECT_EQ(opened->plain, plain);
+        }
 
-        // And D opens what libsodium alone wrote.
-        put("other.dir", test::sealed_version_2(test::chunks_as_sealed(plain), "senha"));
-        ASSERT_EQ(run("D", {"-", "other.dir", "other.txt"}, "senha", cheap).status, 0);
-        EXPECT_EQ(get("other.txt"), plain);
+        // And D opens what libsodium alone wrote, in versions 2 and 3.
+        for (const std::string& other : {test::sealed_version_2(test::chunks_as_sealed(plain), "senha"),
+                                         test::sealed_version_3(test::chunks_as_sealed(plain), "senha", 860)}) {
+            put("other.dir", other);
+            ASSERT_EQ(run("D", {"-", "other.dir", "other.txt"}, "senha", cheap).status, 0);
+            EXPECT_EQ(get("other.txt"), plain);
+        }
     }
+}
+
+TEST_F(Cipher, CTakesTheCodePageAsAnOptionBeforeTheRest) {
+    put("plain.txt", "\"n\x84o\"\r\n");
+    for (const char* refused : {"850", "", "cp860"}) {
+        SCOPED_TRACE(refused);
+        CipherResult result = run("C", {"--code-page", refused, "-", "plain.txt", "sealed.dir"}, "senha", cheap);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, "C: --code-page é 437 ou 860 (veja C --help)\n");
+    }
+    EXPECT_EQ(run("C", {"--code-page"}, "senha", cheap).status, 2);
+    // D takes no code page: the document records its own.
+    EXPECT_EQ(run("D", {"--code-page", "860", "-", "plain.txt", "opened.dir"}, "senha", cheap).status, 2);
+    EXPECT_EQ(names(), (std::set<std::string>{"plain.txt"}));
+    CipherResult help = run("C", {"--help"}, "", cheap);
+    EXPECT_NE(help.out.find("--code-page 860"), std::string::npos);
+}
+
+// With --utf-8, D gives the deciphered text in UTF-8 from the code page the document
+// records; what it cannot decipher, and a plain file, it gives unchanged.
+TEST_F(Cipher, DGivesUtf8FromTheDocumentsOwnCodePage) {
+    const std::string in_860 = "\"n\x84o \x8E \xC9\"\r\n", in_437 = "\"m\x84" "dchen \xC9\"\r\n";
+    put("860.txt", in_860);
+    ASSERT_EQ(run("C", {"--code-page", "860", "-", "860.txt", "860.dir"}, "senha", cheap).status, 0);
+    put("v2.dir", test::sealed_version_2(test::chunks_as_sealed(in_437), "senha"));
+    put("v1.dir", test::sealed_version_1(in_437, "senha"));
+    put("plain.dir", in_860);
+    struct Case {
+        const char* file;
+        const char* password;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"860.dir", "senha", 0, "\"não Ã ╔\"\r\n"},
+        {"v2.dir", "senha", 0, "\"mädchen ╔\"\r\n"},
+        {"v1.dir", "senha", 0, "\"mädchen ╔\"\r\n"},
+        {"860.dir", "errada", 3, test::notice_line + get("860.dir")},
+        {"plain.dir", "senha", 4, in_860},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CipherResult opened = run("D", {"--utf-8", "-", c.file, "out.txt"}, c.password, cheap);
+        EXPECT_EQ(opened.status, c.status) << opened.err;
+        EXPECT_EQ(get("out.txt"), c.out);
+    }
+    // Without the option, the document's own bytes.
+    ASSERT_EQ(run("D", {"-", "860.dir", "out.txt"}, "senha", cheap).status, 0);
+    EXPECT_EQ(get("out.txt"), in_860);
+    EXPECT_EQ(run("C", {"--utf-8", "-", "860.txt", "other.dir"}, "senha", cheap).status, 2);
+    EXPECT_NE(run("D", {"--help"}, "", cheap).out.find("--utf-8"), std::string::npos);
 }
 
 TEST_F(Cipher, EverySealHasAFreshSaltAndNonceAndMode0600) {
@@ -223,9 +287,9 @@ TEST_F(Cipher, EverySealHasAFreshSaltAndNonceAndMode0600) {
     std::string first = seal("\"igual\"\r\n", "senha");
     std::string second = seal("\"igual\"\r\n", "senha");
     umask(old_mask);
-    EXPECT_NE(first.substr(salt_at, 16), second.substr(salt_at, 16));
-    EXPECT_NE(first.substr(stream_at, 24), second.substr(stream_at, 24));
-    EXPECT_NE(first.substr(header_size), second.substr(header_size));
+    EXPECT_NE(first.substr(test::salt_at_3, 16), second.substr(test::salt_at_3, 16));
+    EXPECT_NE(first.substr(test::stream_at_3, 24), second.substr(test::stream_at_3, 24));
+    EXPECT_NE(first.substr(header_size_3), second.substr(header_size_3));
     struct stat info{};
     ASSERT_EQ(stat(path("sealed.dir").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);

@@ -52,7 +52,7 @@ TEST(CommandLine, HelpTellsTheKeysEverySettingAndTheManual) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output.rfind("Uso: kelu [--help | --version]\n", 0), 0u) << help.output;
     for (const char* told : {"N        Novo", "A        Abrir", "? ou /   Ajuda", "R        Sair", "Ctrl+C",
-                             "KELU_PRINTER ", "~/impressos.txt", "/dev/usb/lp0", "'|lp'", "lp, lpr (no PATH)",
+                             "KELU_CODE_PAGE     437 (padrão) ou 860", "KELU_PRINTER ", "~/impressos.txt", "/dev/usb/lp0", "'|lp'", "lp, lpr (no PATH)",
                              "Device unavailable", "KELU_PRINTER_FORM  utf-8 ou 437", "KELU_STRING_SPACE",
                              "KELU_KDF_OPSLIMIT", "KELU_KDF_MEMLIMIT", "KELU_KDF_LANES", "KELU_CIPHER_DIR",
                              "COMSPEC", "não é cifrado", "man kelu"})
@@ -125,6 +125,23 @@ TEST(CommandLine, APrintFormOtherThanUtf8Or437IsRefusedAtTheStart) {
     test::ProgramRun run = test::run_program(kelu_path);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.error, "kelu: KELU_PRINTER_FORM deve ser utf-8 ou 437.\n");
+}
+
+TEST(CommandLine, ACodePageOtherThan437Or860EndsTheRunBeforeTheScreenWithStatus2) {
+    for (const char* value : {"850", "cp860", " 860"}) {
+        SCOPED_TRACE(value);
+        test::EnvSetting setting("KELU_CODE_PAGE", value);
+        test::ProgramRun run = test::run_program(kelu_path);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.error, "kelu: KELU_CODE_PAGE deve ser 437 ou 860.\n");
+        // On a terminal too, and the screen never opens.
+        Answered answered = on_a_pty({});
+        EXPECT_EQ(answered.status, 2);
+        EXPECT_EQ(answered.output, "kelu: KELU_CODE_PAGE deve ser 437 ou 860.\n");
+    }
+    test::EnvSetting setting("KELU_CODE_PAGE", "860");
+    test::PtyProgram kelu(kelu_path);
+    EXPECT_TRUE(kelu.wait_for("Sem Título"));
 }
 
 }  // namespace

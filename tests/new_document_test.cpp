@@ -159,7 +159,7 @@ TEST_F(NewDocument, WholeDocumentScreenByScreen) {
     // The plain bytes given to C, its arguments and the password on its input.
     std::string plain = quoted("Primeira linha") + quoted("  segunda, com blanks  ");
     EXPECT_EQ(folder.read("C.plain"), plain);
-    EXPECT_EQ(folder.read("C.args"), "--password-fd\n3\n");
+    EXPECT_EQ(folder.read("C.args"), "--code-page\n437\n--password-fd\n3\n");
     EXPECT_EQ(folder.read("C.password"), "senha secreta");
 
     // Only the sealed form is left.

@@ -211,7 +211,7 @@ TEST_F(OpenDocument, DocumentFoundPlainIsConfirmedThenSealedOnTheReturn) {
     });
     device.type("R");
     run();
-    EXPECT_EQ(test::logged_calls("C"), std::vector<std::string>{"C --password-fd 3 tres"});
+    EXPECT_EQ(test::logged_calls("C"), std::vector<std::string>{"C --code-page 437 --password-fd 3 tres"});
     EXPECT_EQ(read_bytes("doc.dir"), plain);  // the fake C gives back what it got
     struct stat info {};
     ASSERT_EQ(stat("doc.dir", &info), 0);

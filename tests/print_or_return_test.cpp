@@ -60,7 +60,7 @@ protected:
         EXPECT_EQ(console.screen().background(), bg);
     }
     void expect_sealed_once() {
-        EXPECT_EQ(logged_calls("C"), std::vector<std::string>{"C --password-fd 3 s3 cret"});
+        EXPECT_EQ(logged_calls("C"), std::vector<std::string>{"C --code-page 437 --password-fd 3 s3 cret"});
         EXPECT_EQ(state.document_lines.get(1), "");  // wiped on the way back
     }
 

@@ -95,7 +95,7 @@ TEST_F(Sealing, CommandsGetTheFilterFormAndThePasswordOnlyOnItsDescriptor) {
     console.close_file(1);
     EXPECT_FALSE(fs::exists("novo.dir"));  // nothing under the name until the seal
     console.seal_document("novo", password("outra"));
-    EXPECT_EQ(test::read_bytes("C.args"), "--password-fd\n3\n");
+    EXPECT_EQ(test::read_bytes("C.args"), "--code-page\n437\n--password-fd\n3\n");
     EXPECT_EQ(test::read_bytes("C.password"), "outra");
     EXPECT_EQ(test::read_bytes("C.env").find("outra"), std::string::npos);
     EXPECT_EQ(test::read_bytes("novo.dir"), "\"uma linha\"\r\n");  // what C gave back

@@ -43,12 +43,26 @@ TEST(TerminalLook, GlyphsFollowTheLocale) {
     EXPECT_EQ(ascii[0x01], L'o');
     EXPECT_EQ(ascii['A'], L'A');
     EXPECT_EQ(ascii[0], L' ');
+    // Under 860 the stand-ins follow its letters: Á stands as A, ã as a, a line as a line.
+    std::array<wchar_t, 256> portuguese_ascii = glyph_table(CodePage::cp860);
+    EXPECT_EQ(portuguese_ascii[0x86], L'A');
+    EXPECT_EQ(portuguese_ascii[0x84], L'a');
+    EXPECT_EQ(portuguese_ascii[0x87], L'c');
+    EXPECT_EQ(portuguese_ascii[0xC4], L'-');
     if (std::setlocale(LC_ALL, "C.UTF-8")) {
         std::array<wchar_t, 256> unicode = glyph_table();
         EXPECT_EQ(unicode[0x87], L'ç');
         EXPECT_EQ(unicode[0x01], L'\u263A');
         EXPECT_EQ(unicode[0xC4], L'\u2500');
         EXPECT_EQ(unicode[0], L' ');
+        // Under 860 the Portuguese letters, and 437's glyphs below 128 and for the lines.
+        std::array<wchar_t, 256> portuguese = glyph_table(CodePage::cp860);
+        EXPECT_EQ(portuguese[0x84], L'ã');
+        EXPECT_EQ(portuguese[0x8E], L'Ã');
+        EXPECT_EQ(portuguese[0x87], L'ç');
+        EXPECT_EQ(portuguese[0x01], L'\u263A');
+        EXPECT_EQ(portuguese[0xC9], L'\u2554');
+        EXPECT_EQ(unicode[0x84], L'ä');
     }
     std::setlocale(LC_ALL, before.c_str());
 }

@@ -144,14 +144,20 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
-std::optional<Text> cp437_nearest(char32_t code_point) {
-    if (code_point < 128) return Text(1, static_cast<char>(code_point));
+std::optional<std::string_view> listed_nearest_form(char32_t code_point) {
     for (const Nearest& entry : nearest_forms) {
         if (code_point < entry.first) break;
         if (code_point > entry.last) continue;
-        std::string_view utf8 = entry.form;
+        return std::string_view(entry.form);
+    }
+    return std::nullopt;
+}
+
+std::optional<Text> cp437_nearest(char32_t code_point) {
+    if (code_point < 128) return Text(1, static_cast<char>(code_point));
+    if (std::optional<std::string_view> utf8 = listed_nearest_form(code_point)) {
         Text form;
-        for (std::size_t pos = 0; pos < utf8.size();) form += static_cast<char>(*cp437_byte(next_utf8(utf8, pos)));
+        for (std::size_t pos = 0; pos < utf8->size();) form += static_cast<char>(*cp437_byte(next_utf8(*utf8, pos)));
         return form;
     }
     std::optional<std::uint8_t> byte = cp437_byte(code_point);

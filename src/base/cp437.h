@@ -24,6 +24,9 @@ std::optional<std::uint8_t> cp437_byte(char32_t code_point);
 // blank, and a mark that stands alone after its letter (U+0301) or a character that
 // shows nothing (U+200B) has the empty form.
 std::optional<Text> cp437_nearest(char32_t code_point);
+// The nearest form that table lists for a character code page 437 lacks, in UTF-8 (ASCII,
+// « and », or nothing); none for one it does not list.
+std::optional<std::string_view> listed_nearest_form(char32_t code_point);
 // A whole UTF-8 text so converted, its letters and marks composed first (normal form C);
 // nothing if any of its characters has no form.
 std::optional<Text> cp437_nearest_text(std::string_view utf8);

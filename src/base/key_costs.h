@@ -26,9 +26,9 @@ inline constexpr std::uint64_t memory_per_lane = 8192;
 // passes over 256 MiB, in no more wall time on four cores.
 inline constexpr KdfCost default_kdf_cost{3, 512ull << 20, 4};
 
-// The dearest cost of each version: what C writes at most (version 2) or earlier
-// versions wrote (version 1, one lane), and what D accepts at most. The cheapest is one
-// pass over 8 KiB a lane, in one lane.
+// The dearest cost of each version: what C writes at most (version 3) or earlier
+// versions wrote (version 1 in one lane, version 2), and what D accepts at most. The
+// cheapest is one pass over 8 KiB a lane, in one lane.
 struct VersionCost {
     unsigned char version;
     KdfCost highest;
@@ -36,6 +36,7 @@ struct VersionCost {
 inline constexpr VersionCost highest_kdf_costs[] = {
     {1, {10, 1ull << 30, 1}},
     {2, {10, 1ull << 30, 64}},
+    {3, {10, 1ull << 30, 64}},
 };
 
 // The dearest cost of a version; none for a version the table does not hold.

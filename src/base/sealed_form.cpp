@@ -16,8 +16,12 @@ std::uint64_t get_le(std::string_view in, std::size_t at, int bytes) {
     return value;
 }
 
-// Where the salt lies: right after the cost fields, which have a lanes byte in version 2.
-std::size_t salt_at(unsigned char version) { return version == 1 ? lanes_at : lanes_at + 1; }
+// Where the salt lies: right after the cost fields, which have a lanes byte from version
+// 2 on, and a code page after it from version 3 on.
+std::size_t salt_at(unsigned char version) {
+    if (version == 1) return lanes_at;
+    return version == 2 ? lanes_at + 1 : code_page_at + 2;
+}
 
 }  // namespace
 
@@ -25,6 +29,7 @@ std::size_t header_size_of(unsigned char version) {
     switch (version) {
     case 1: return version_1_header_size;
     case 2: return version_2_header_size;
+    case 3: return version_3_header_size;
     default: return 0;
     }
 }
@@ -39,6 +44,7 @@ std::string encode_header(const SealedHeader& header) {
     const std::size_t at = salt_at(header.version);
     std::copy(header.salt.begin(), header.salt.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
     std::copy(header.nonce.begin(), header.nonce.end(), out.begin() + static_cast<std::ptrdiff_t>(at + salt_size));
+    if (header.version >= 3) put_le(out, code_page_at, number_of(header.code_page), 2);
     return out;
 }
 
@@ -53,6 +59,11 @@ std::optional<SealedHeader> parse_header(std::string_view first_bytes) {
     header.cost = {get_le(first_bytes, passes_at, 4), get_le(first_bytes, memory_at, 8),
                    header.version == 1 ? 1 : get_le(first_bytes, lanes_at, 1)};
     if (!kdf_cost_accepted(header.version, header.cost)) return std::nullopt;
+    if (header.version >= 3) {
+        std::optional<CodePage> page = code_page_numbered(static_cast<unsigned>(get_le(first_bytes, code_page_at, 2)));
+        if (!page) return std::nullopt;
+        header.code_page = *page;
+    }
     const std::size_t at = salt_at(header.version);
     for (std::size_t i = 0; i < salt_size; ++i) header.salt[i] = static_cast<unsigned char>(first_bytes[at + i]);
     for (std::size_t i = 0; i < nonce_size; ++i)
@@ -76,6 +87,13 @@ bool whole_sealed_file(std::string_view file) {
 std::size_t sealed_offset(std::string_view bytes) {
     if (!bytes.starts_with(notice_opening) || !has_magic(bytes.substr(notice_opening.size()))) return 0;
     return notice_opening.size();
+}
+
+std::optional<CodePage> recorded_code_page(std::string_view first_bytes) {
+    const std::size_t at = sealed_offset(first_bytes);
+    if (at == 0 && plain_form(first_bytes)) return std::nullopt;
+    std::optional<SealedHeader> header = parse_header(first_bytes.substr(at));
+    return header ? header->code_page : CodePage::cp437;
 }
 
 bool plain_form(std::string_view bytes) {

@@ -14,7 +14,7 @@
 //       37    24  nonce
 //       61     n  ciphertext of the n - 16 plain bytes, then the 16-byte tag
 //
-// Version 2 (written): Argon2id over `lanes` lanes, the text in libsodium's secretstream
+// Version 2 (read only): Argon2id over `lanes` lanes, the text in libsodium's secretstream
 // (XChaCha20-Poly1305) in chunks of 65536 plain bytes; the last chunk is shorter (possibly
 // empty) and tagged final. The 62 header bytes are the associated data of the first chunk.
 //   offset  size  field
@@ -27,6 +27,20 @@
 //       38    24  secretstream header
 //       62        the chunks, each 65536 + 17 bytes but the last
 //
+// Version 3 (written): version 2's layout with the code page of the plain form after the
+// lanes; the 64 header bytes are the associated data of the first chunk. Versions 1 and
+// 2 are code page 437.
+//   offset  size  field
+//        0     8  magic "KELUSEAL"
+//        8     1  version, 3
+//        9     4  Argon2id passes (opslimit)
+//       13     8  Argon2id memory in bytes (memlimit)
+//       21     1  Argon2id lanes
+//       22     2  code page, 437 or 860
+//       24    16  salt
+//       40    24  secretstream header
+//       64        the chunks, each 65536 + 17 bytes but the last
+//
 // The functions take the bytes of a file, or its first bytes.
 #pragma once
 
@@ -37,18 +51,20 @@
 #include <string>
 #include <string_view>
 
+#include "base/code_page.h"
 #include "base/key_costs.h"
 
 namespace kelu {
 
 inline constexpr std::string_view sealed_magic = "KELUSEAL";
-inline constexpr unsigned char sealed_version = 2;  // the version C writes
+inline constexpr unsigned char sealed_version = 3;  // the version C writes
 
 inline constexpr std::size_t version_at = 8, passes_at = 9, memory_at = 13, lanes_at = 21;
 inline constexpr std::size_t salt_size = 16, nonce_size = 24;
 inline constexpr std::size_t version_1_header_size = 61, version_1_tag_size = 16;
 inline constexpr std::size_t version_2_header_size = 62;
-inline constexpr std::size_t longest_header_size = 62;
+inline constexpr std::size_t version_3_header_size = 64, code_page_at = 22;
+inline constexpr std::size_t longest_header_size = 64;
 inline constexpr std::size_t chunk_plain_size = 65536, chunk_overhead = 17;
 inline constexpr std::size_t chunk_sealed_size = chunk_plain_size + chunk_overhead;
 
@@ -58,8 +74,9 @@ std::size_t header_size_of(unsigned char version);
 struct SealedHeader {
     KdfCost cost;  // one lane in version 1
     std::array<unsigned char, salt_size> salt;
-    std::array<unsigned char, nonce_size> nonce;  // version 2: the secretstream header
+    std::array<unsigned char, nonce_size> nonce;  // from version 2: the secretstream header
     unsigned char version = sealed_version;
+    CodePage code_page = CodePage::cp437;  // recorded from version 3
 };
 
 // The header's bytes, header_size_of(header.version) of them.
@@ -68,12 +85,12 @@ std::string encode_header(const SealedHeader& header);
 // The bytes begin with the magic: they are meant to be in the sealed form.
 bool has_magic(std::string_view bytes);
 
-// The header at the start of the bytes, if it is whole, of a known version, and of a
-// cost D accepts (key_costs.h).
+// The header at the start of the bytes, if it is whole, of a known version, of a cost D
+// accepts (key_costs.h) and, in version 3, of a known code page.
 std::optional<SealedHeader> parse_header(std::string_view first_bytes);
 
 // Whether a sealed file of that header and that many bytes in all has room for its text
-// as a whole: the tag of version 1, or, in version 2, a last chunk shorter than a full one.
+// as a whole: the tag of version 1, or, from version 2, a last chunk shorter than a full one.
 bool whole_length(const SealedHeader& header, std::uint64_t file_size);
 
 // A header D accepts and a whole length.
@@ -89,6 +106,11 @@ inline constexpr std::string_view unopened_notice = notice_opening.substr(1, not
 // Where the inner sealed bytes begin in a notice form: past its opening when the magic
 // follows it; 0 when the bytes are no notice form holding the magic.
 std::size_t sealed_offset(std::string_view bytes);
+
+// The code page a file's plain form is in, by its first bytes: the one its header records
+// (a notice form's inner header too); 437 for any other file, or none for a plain one.
+std::optional<CodePage> recorded_code_page(std::string_view first_bytes);
+inline constexpr std::size_t code_page_bytes_needed = notice_opening.size() + longest_header_size;
 
 // The plain rule: a file is taken as plain (written by hand, or left plain by an
 // earlier version) only when its bytes up to the first Ctrl-Z hold no byte below 32

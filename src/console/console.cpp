@@ -27,19 +27,21 @@ constexpr long longest_timed_pause = 131071;
 Console::Console(Device& device, const Settings& settings)
     : device_(device),
       settings_(settings),
+      code_page_(code_page_named(settings.code_page).value_or(CodePage::cp437)),
       store_(TextStore::capacity_from_setting(settings.string_space)),
       files_(std::make_unique<FileTable>(store_)),
       printer_(std::make_unique<Printer>(
           Printer::Setup{.setting = settings.printer,
                          .form = chosen_print_form(settings.printer_form),
-                         .search_path = search_path(settings.path)})) {
+                         .search_path = search_path(settings.path),
+                         .code_page = code_page_})) {
     printer_->stop_waiting_when([this] { return device_.break_requested() || device_.hangup_requested(); });
     RunWaits waits{[this](int watch_fd) {
                        device_.present(screen_);
                        collect(device_.wait(std::nullopt, watch_fd));
                    },
                    [this] { return device_.break_requested() || device_.hangup_requested(); }};
-    seals_ = std::make_unique<DocumentSeals>(SealingSettings{command_settings(), settings_.runtime_dir, 437},
+    seals_ = std::make_unique<DocumentSeals>(SealingSettings{command_settings(), settings_.runtime_dir, code_page_},
                                              std::move(waits));
 }
 

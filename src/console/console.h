@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/code_page.h"
 #include "base/locked_memory.h"
 #include "base/secret.h"
 #include "base/wiping_allocator.h"
@@ -42,6 +43,13 @@ public:
     // Records the step the logic is at (the place the fatal report names), then acts
     // as step_check.
     void step(Place place);
+
+    // A text of the program, written in UTF-8 in the source, in the run's code page
+    // (KELU_CODE_PAGE).
+    Text text(std::string_view utf8) const { return text_in(code_page_, utf8); }
+    // A typed file name as the disk knows it: in code page 437 under either code page, so
+    // that the same typing names the same file under either ("mãe" is mae.dir).
+    Text disk_form(const Text& name) const { return converted(name, code_page_, CodePage::cp437); }
 
     // Screen.
     void clear_screen();
@@ -128,6 +136,7 @@ private:
 
     Device& device_;
     const Settings settings_;
+    const CodePage code_page_;
     Place place_;
     Screen screen_;
     TextStore store_;

@@ -30,8 +30,8 @@ private:
 // Starts the command and waits for its end: its output goes to the screen as it
 // comes. Keys typed meanwhile go to it, raw, Ctrl+C included. Once the run is to end it
 // gets a little while to finish.
-void run_on_terminal(Screen& screen, Device& device, const CommandLine& line) {
-    EmulatedScreen emulator(screen);
+void run_on_terminal(Screen& screen, Device& device, const CommandLine& line, CodePage code_page) {
+    EmulatedScreen emulator(screen, code_page);
     PtyProcess process(line.path, line.argv, nullptr);
     CommandMode mode(device);
     std::optional<Millis> stop_at;
@@ -73,7 +73,7 @@ CommandSettings Console::command_settings() const {
 
 void Console::run_command(const Text& command_text) {
     if (command_text.size() > longest_command) fail(ErrorCode::illegal_function_call);
-    run_on_terminal(screen_, device_, interpreter_command(command_text, command_settings()));
+    run_on_terminal(screen_, device_, interpreter_command(command_text, command_settings()), code_page_);
 }
 
 }  // namespace kelu

@@ -22,7 +22,7 @@ Text Console::read_line(const Text& prompt, bool hidden) {
     // reported in its place.
     printer_->end_job();
     write_prompt(screen_, prompt);
-    InputField field(screen_, hidden);
+    InputField field(screen_, hidden, code_page_);
     for (;;) {
         Text key = next_key();
         InputField::Outcome outcome = field.take(key);
@@ -33,6 +33,13 @@ Text Console::read_line(const Text& prompt, bool hidden) {
     }
     screen_.line_end();
     Text answer = field.release();
+    // A hidden answer is a password: it stays in code page 437 under either code page, so
+    // that the same typing opens a document under either.
+    if (hidden && code_page_ != CodePage::cp437) {
+        Text in_437 = converted(answer, code_page_, CodePage::cp437);
+        wipe(answer);
+        answer = std::move(in_437);
+    }
     try {
         store_.check(answer.size());
     } catch (...) {

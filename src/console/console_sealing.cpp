@@ -8,14 +8,14 @@
 namespace kelu {
 
 void Console::seal_document(const Text& name, const Secret& password) {
-    ResolvedName resolved = resolve_typed_name(name + ".dir", Wildcards::refused);
+    ResolvedName resolved = resolve_typed_name(disk_form(name) + ".dir", Wildcards::refused);
     // Neither may be open, as for a rename.
     if (files_->is_open(resolved.full)) fail(ErrorCode::file_already_open);
     seals_->seal(resolved, password);
 }
 
 DocumentFound Console::unseal_document(const Text& name, const Secret& password) {
-    ResolvedName resolved = resolve_typed_name(name + ".dir", Wildcards::refused);
+    ResolvedName resolved = resolve_typed_name(disk_form(name) + ".dir", Wildcards::refused);
     return seals_->unseal(resolved, password) == DocumentForm::plain ? DocumentFound::plain : DocumentFound::sealed;
 }
 

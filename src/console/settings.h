@@ -10,6 +10,7 @@ namespace kelu {
 struct Settings {
     std::string printer;               // KELU_PRINTER: where printed lines go
     std::string printer_form;          // KELU_PRINTER_FORM: utf-8 or 437, the printed bytes
+    std::string code_page;             // KELU_CODE_PAGE: 437 or 860, the run's code page
     std::string string_space;          // KELU_STRING_SPACE: the text store's size in bytes
     std::string cipher_dir;            // KELU_CIPHER_DIR: where C and D are looked for first
     std::string comspec;               // COMSPEC: the command interpreter

@@ -8,7 +8,7 @@ namespace {
 
 const Text menu_text = "  Novo          Abrir           Imprimir          Sair            Ajuda (?)";
 const Text choice_line = " I - > Imprimir o documento        R - Retornar ao KELU.";
-const Text untitled = cp437(" Sem Título ");
+const char* const untitled = " Sem Título ";
 constexpr int menu_bar_cells = 79;
 constexpr int work_area_cells = 22 * 80;
 constexpr int title_column = 35;
@@ -106,7 +106,7 @@ void show_title(Console& console) {
     step(2);
     console.move_cursor(2, title_column);
     step(3);
-    console.write_line(untitled);
+    console.write_line(console.text(untitled));
 }
 
 void show_title(Console& console, const Text& name) {

@@ -23,19 +23,19 @@ void confirm_password(Console& console, const Steps& step, const Confirmation& a
         step(at.confirm_step);
         console.move_cursor(at.confirm_row, 1);
         Secret confirmation;
-        confirmation = read_password(console, cp437("Confirme a senha: "));
+        confirmation = read_password(console, console.text("Confirme a senha: "));
         step(at.compare_step);
         if (confirmation == password) break;
         step(at.differ_step);
         console.beep();
         console.move_cursor(at.message_row, 1);
-        console.write_text(cp437("As senhas diferem; digite de novo."));
+        console.write_text(console.text("As senhas diferem; digite de novo."));
         step(at.clear_step);
         clear_row(console, at.password_row);
         clear_row(console, at.confirm_row);
         console.move_cursor(at.password_row, 1);
         step(at.password_step);
-        password = read_password(console, cp437("Digite a senha: "));
+        password = read_password(console, console.text("Digite a senha: "));
     }
     step(at.done_step);
     clear_row(console, at.message_row);

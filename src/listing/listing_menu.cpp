@@ -18,16 +18,16 @@ void listing_menu(Console& console, ProgramState&) {
         console.set_colors(15, 0);
         step(3);
         console.move_cursor(2, 20);
-        console.write_line(cp437(" Escolha como você quer listar:"));
+        console.write_line(console.text(" Escolha como você quer listar:"));
         step(4);
         console.move_cursor(5, 5);
-        console.write_line(cp437("1) Listar no diretório presente  "));
+        console.write_line(console.text("1) Listar no diretório presente  "));
         step(5);
         console.move_cursor(6, 5);
-        console.write_line(cp437("2) Listar em todo o Disco Rígido "));
+        console.write_line(console.text("2) Listar em todo o Disco Rígido "));
         step(6);
         console.move_cursor(7, 5);
-        console.write_line(cp437("3) Retornar ao KELU.             "));
+        console.write_line(console.text("3) Retornar ao KELU.             "));
 
         for (;;) {
             step(7);

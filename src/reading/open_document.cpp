@@ -31,16 +31,16 @@ void open_document(Console& console, ProgramState& state) {
     step(2);
     console.move_cursor(5, 5);
     step(3);
-    state.open_name = console.read_item(cp437("Nome do arquivo à abrir (DIR para listar): "), false);
+    state.open_name = console.read_item(console.text("Nome do arquivo à abrir (DIR para listar): "), false);
     step(4);
     if (is_dir_keyword(state.open_name)) return listing_menu(console, state);
     step(5);
-    state.password = read_password(console, cp437("Digite a senha: "));
+    state.password = read_password(console, console.text("Digite a senha: "));
     step(6);
     state.found_plain = console.unseal_document(state.open_name, state.password) == DocumentFound::plain;
     if (state.found_plain) {
         step(0x61);
-        console.write_line(cp437("Documento não cifrado: será cifrado com esta senha."));
+        console.write_line(console.text("Documento não cifrado: será cifrado com esta senha."));
         confirm_password(console, step, {6, 8, 9, 0x66, 0x62, 0x63, 0x64, 0x65, 0x67}, state.password);
     }
     step(7);

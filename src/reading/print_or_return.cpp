@@ -54,7 +54,7 @@ void print_all(Console& console, ProgramState& state, LineStore& store, bool doc
     step(0x75);
     console.write_line(Text{});
     step(0x76);
-    console.read_item(cp437("OK - Pressione uma tecla para retornar ao KELU."), true);
+    console.read_item(console.text("OK - Pressione uma tecla para retornar ao KELU."), true);
     step(0x77);
     state.line_count = 0;
 }
@@ -78,7 +78,7 @@ void print_or_return(Console& console, ProgramState& state, LineStore& store, bo
     for (int i = 0; i < 4; ++i) {
         step(4);
         console.move_cursor(confirm_box_row + i, confirm_box_column);
-        console.write_line(cp437(confirm_box[i]));
+        console.write_line(console.text(confirm_box[i]));
     }
     for (;;) {
         step(5);

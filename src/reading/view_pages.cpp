@@ -19,7 +19,7 @@ constexpr Millis line_pause{30};
 void write_page_header(Console& console, long page_count) {
     console.move_cursor(2, 1);
     console.set_colors(2, 1);
-    console.write_text(cp437("Página = "));
+    console.write_text(console.text("Página = "));
     console.write_number(page_count);
 }
 
@@ -28,7 +28,7 @@ void change_page(Console& console, ProgramState& state) {
     step(0x551);
     console.write_line(Text{});
     step(0x552);
-    console.read_item(cp437("Pressione ENTER para continuar ..."), true);
+    console.read_item(console.text("Pressione ENTER para continuar ..."), true);
     step(0x553);
     console.clear_screen();
     step(0x554);
@@ -61,7 +61,7 @@ void view_pages(Console& console, ProgramState& state, LineStore& store) {
         state.line_count += 1;
         step(0x52);
         if (state.page_count == page_limit) {
-            console.write_line(cp437("Linha de limite do programa"));
+            console.write_line(console.text("Linha de limite do programa"));
             console.beep();
             limit_reached = true;
             break;

@@ -30,9 +30,9 @@ void prepare(Console& console, ProgramState& state) {
     step(3);
     console.move_cursor(10, 2);
     step(4);
-    state.new_name = console.read_item(cp437("Digite o nome do arquivo (exemplo - 010198) :  "), false);
+    state.new_name = console.read_item(console.text("Digite o nome do arquivo (exemplo - 010198) :  "), false);
     step(5);
-    console.write_line(cp437(" OBS : o programa emitirá um BIP quando chegar na linha de limite."));
+    console.write_line(console.text(" OBS : o programa emitirá um BIP quando chegar na linha de limite."));
     step(6);
     console.pause(2);
     step(7);
@@ -43,7 +43,7 @@ void prepare(Console& console, ProgramState& state) {
     console.set_colors(15, 1);
     step(10);
     console.move_cursor(13, 10);
-    console.write_line(cp437("Para terminar o documento, digite *PH* ."));
+    console.write_line(console.text("Para terminar o documento, digite *PH* ."));
     step(11);
     console.pause(3);
     step(12);
@@ -78,7 +78,7 @@ void enter_lines(Console& console, ProgramState& state) {
         if (state.line_count % 20 == 0) state.page_count += 1;
         step(17);
         if (state.page_count == page_limit) {
-            console.write_line(cp437("Linha de limite do programa"));
+            console.write_line(console.text("Linha de limite do programa"));
             console.beep();
             return;
         }
@@ -104,7 +104,7 @@ void finish(Console& console, ProgramState& state) {
 
     // The password is asked twice, until the two entries are equal.
     step(23);
-    state.password = read_password(console, cp437("Digite a senha: "));
+    state.password = read_password(console, console.text("Digite a senha: "));
     confirm_password(console, step, {5, 6, 7, 23, 24, 25, 26, 27, 28}, state.password);
     step(29);
     console.seal_document(state.new_name, state.password);
@@ -113,7 +113,7 @@ void finish(Console& console, ProgramState& state) {
     step(30);
     console.write_line(Text{});
     step(31);
-    console.write_line(cp437("                 Pressione qualquer tecla para voltar ao KELU"));
+    console.write_line(console.text("                 Pressione qualquer tecla para voltar ao KELU"));
     step(32);
     state.line_count = 0;
     step(33);

@@ -66,15 +66,22 @@ std::string sealed_version_1(const std::string& plain, const std::string& passwo
     return head + body;
 }
 
-std::string sealed_version_2(const std::vector<StreamChunk>& chunks, const std::string& password,
-                             std::uint32_t passes, std::uint64_t memory) {
+namespace {
+
+std::string sealed_stream(const std::vector<StreamChunk>& chunks, const std::string& password, std::uint32_t passes,
+                          std::uint64_t memory, std::optional<std::uint16_t> code_page) {
     const std::string salt = random_text(16);
     const std::string key = key_for(password, salt, passes, memory);
     crypto_secretstream_xchacha20poly1305_state state;
     std::string stream_header(24, '\0');
     crypto_secretstream_xchacha20poly1305_init_push(&state, reinterpret_cast<unsigned char*>(stream_header.data()),
                                                     bytes_of(key));
-    std::string sealed = cost_fields(2, passes, memory) + '\x01' + salt + stream_header;
+    std::string sealed = cost_fields(code_page ? 3 : 2, passes, memory) + '\x01';
+    if (code_page) {
+        sealed += "  ";
+        set_little_endian(sealed, code_page_at, 2, *code_page);
+    }
+    sealed += salt + stream_header;
     const std::string head = sealed;
     for (std::size_t k = 0; k < chunks.size(); ++k) {
         std::string out(chunks[k].plain.size() + chunk_overhead, '\0');
@@ -87,17 +94,33 @@ std::string sealed_version_2(const std::vector<StreamChunk>& chunks, const std::
     return sealed;
 }
 
-std::optional<std::string> opened_version_2(const std::string& sealed, const std::string& password) {
-    if (sealed.size() < header_size || sealed.compare(0, 9, std::string("KELUSEAL\x02", 9)) != 0 ||
-        sealed[lanes_at] != 1)
-        return std::nullopt;
-    const std::string key = key_for(password, sealed.substr(salt_at, 16), little_endian(sealed, opslimit_at, 4),
-                                    little_endian(sealed, memlimit_at, 8));
+}  // namespace
+
+std::string sealed_version_2(const std::vector<StreamChunk>& chunks, const std::string& password,
+                             std::uint32_t passes, std::uint64_t memory) {
+    return sealed_stream(chunks, password, passes, memory, std::nullopt);
+}
+
+std::string sealed_version_3(const std::vector<StreamChunk>& chunks, const std::string& password,
+                             std::uint16_t code_page) {
+    return sealed_stream(chunks, password, 1, 8192, code_page);
+}
+
+std::optional<OpenedStream> opened_stream(const std::string& sealed, const std::string& password) {
+    if (sealed.size() < header_size || sealed.compare(0, 8, "KELUSEAL") != 0 || sealed[lanes_at] != 1) return std::nullopt;
+    const unsigned version = static_cast<unsigned char>(sealed[8]);
+    if (version != 2 && version != 3) return std::nullopt;
+    const std::size_t head_size = version == 3 ? header_size_3 : header_size;
+    if (sealed.size() < head_size) return std::nullopt;
+    const unsigned code_page = version == 3 ? static_cast<unsigned>(little_endian(sealed, code_page_at, 2)) : 437;
+    const std::string key = key_for(password, sealed.substr(version == 3 ? salt_at_3 : salt_at, 16),
+                                    little_endian(sealed, opslimit_at, 4), little_endian(sealed, memlimit_at, 8));
     crypto_secretstream_xchacha20poly1305_state state;
-    if (crypto_secretstream_xchacha20poly1305_init_pull(&state, bytes_of(sealed) + stream_at, bytes_of(key)) != 0)
+    if (crypto_secretstream_xchacha20poly1305_init_pull(&state, bytes_of(sealed) + (version == 3 ? stream_at_3 : stream_at),
+                                                        bytes_of(key)) != 0)
         return std::nullopt;
     std::string plain;
-    for (std::size_t at = header_size; at < sealed.size();) {
+    for (std::size_t at = head_size; at < sealed.size();) {
         const std::size_t size = std::min(chunk_size + chunk_overhead, sealed.size() - at);
         std::string out(size, '\0');
         unsigned long long length = 0;
@@ -105,8 +128,8 @@ std::optional<std::string> opened_version_2(const std::string& sealed, const std
         if (size < chunk_overhead ||
             crypto_secretstream_xchacha20poly1305_pull(&state, reinterpret_cast<unsigned char*>(out.data()), &length,
                                                        &tag, bytes_of(sealed) + at, size,
-                                                       at == header_size ? bytes_of(sealed) : nullptr,
-                                                       at == header_size ? header_size : 0) != 0)
+                                                       at == head_size ? bytes_of(sealed) : nullptr,
+                                                       at == head_size ? head_size : 0) != 0)
             return std::nullopt;
         plain.append(out, 0, length);
         at += size;
@@ -115,7 +138,7 @@ std::optional<std::string> opened_version_2(const std::string& sealed, const std
         if (tag != (last ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
                          : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE))
             return std::nullopt;
-        if (last) return plain;
+        if (last) return OpenedStream{plain, version, code_page};
     }
     return std::nullopt;
 }

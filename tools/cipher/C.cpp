@@ -16,11 +16,11 @@ std::string_view setting(const char* name) {
     return value == nullptr ? std::string_view() : value;
 }
 
-Outcome seal_input(ByteSource& input, ByteSink& output, const Passwords& passwords) {
+Outcome seal_input(ByteSource& input, ByteSink& output, const Passwords& passwords, const Options& options) {
     SealingCost cost = sealing_cost(
         {setting("KELU_KDF_OPSLIMIT"), setting("KELU_KDF_MEMLIMIT"), setting("KELU_KDF_LANES")}, "C");
     if (!cost.cost) return {.failure = cost.refusal};
-    seal(input, output, passwords.password, *cost.cost);
+    seal(input, output, passwords.password, *cost.cost, options.code_page);
     return {};
 }
 
@@ -31,6 +31,6 @@ int main(int argc, char** argv) {
                         "Sai com 0 quando grava, 1 quando falha e 2 com argumentos errados.", true, true,
                         "A senha vazia é recusada no terminal e com --password-stdin; só - e\n"
                         "--password-fd a aceitam.\n", false,
-                        seal_input},
+                        seal_input, true},
                        argc, argv);
 }

@@ -1,4 +1,5 @@
 // D: opens a file sealed by C.
+#include "base/sealed_form.h"
 #include "common/command.h"
 #include "common/memory_stream.h"
 #include "common/opening.h"
@@ -8,9 +9,39 @@ namespace {
 using namespace kelu;
 using namespace kelu::cipher;
 
-Outcome open_input(ByteSource& input, ByteSink& output, const Passwords& passwords) {
+// The deciphered text in UTF-8, from the code page its header records; byte by byte, so
+// that CR LF and the quotes stay where they are.
+void write_utf8(ByteSink& output, std::string_view plain, CodePage code_page) {
+    LockedString piece;
+    for (std::size_t at = 0; at < plain.size(); at += 4096) {
+        piece.clear();
+        for (char c : plain.substr(at, 4096)) {
+            auto byte = static_cast<std::uint8_t>(c);
+            if (byte < 128) {
+                piece += c;
+                continue;
+            }
+            std::string glyph;
+            append_utf8(glyph, glyph_of(code_page, byte));
+            piece += glyph;
+        }
+        output.write(bytes_of(piece));
+    }
+    wipe_memory(piece.data(), piece.size());
+}
+
+Outcome open_input(ByteSource& input, ByteSink& output, const Passwords& passwords, const Options& options) {
     const LockedPtr<LockedString> file = read_whole(input);
-    const Opening opening = open_file(bytes_of(*file), passwords.password, passwords.earlier, output);
+    MemorySink held;
+    const Opening opening =
+        open_file(bytes_of(*file), passwords.password, passwords.earlier, options.utf8 ? held : output);
+    if (options.utf8) {
+        if (opening.status == status_deciphered)
+            write_utf8(output, chars(held.bytes()),
+                       recorded_code_page(std::string_view(*file)).value_or(CodePage::cp437));
+        else
+            output.write(held.bytes());
+    }
     switch (opening.status) {
     case status_not_deciphered:
         return {opening.status, {},
@@ -39,6 +70,6 @@ int main(int argc, char** argv) {
                         false, false,
                         "Um documento que não abre com a senha composta é tentado uma vez com a forma\n"
                         "que as versões anteriores faziam da mesma digitação, para que os antigos abram.\n",
-                        true, open_input},
+                        true, open_input, false, true},
                        argc, argv);
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/cp437.h"
+#include "base/code_page.h"
 #include "console/model/keys.h"
 #include "console/model/screen.h"
 

@@ -19,8 +19,8 @@ bool function_key(unsigned char scan) {
 
 }  // namespace
 
-InputField::InputField(Screen& screen, bool hidden)
-    : screen_(screen), hidden_(hidden), start_{screen.row(), screen.column()} {
+InputField::InputField(Screen& screen, bool hidden, CodePage code_page)
+    : screen_(screen), hidden_(hidden), code_page_(code_page), start_{screen.row(), screen.column()} {
     // The text never moves to a new buffer, so that wiping the one buffer wipes it all.
     text_.reserve(longest_answer + 1);
 }
@@ -117,9 +117,9 @@ InputField::Outcome InputField::formless(char32_t c) {
 // C, takes its place when its nearest form is one printable byte.
 bool InputField::compose_before_cursor(char32_t mark) {
     char& before = text_[cursor_ - 1];
-    std::optional<char32_t> letter = composed(cp437_glyph(static_cast<unsigned char>(before)), mark);
+    std::optional<char32_t> letter = composed(glyph_of(code_page_, static_cast<unsigned char>(before)), mark);
     if (!letter) return false;
-    std::optional<Text> form = cp437_nearest(*letter);
+    std::optional<Text> form = nearest_in(code_page_, *letter);
     bool taken = form && form->size() == 1 && static_cast<unsigned char>((*form)[0]) >= 32 && (*form)[0] != 127;
     if (taken) before = (*form)[0];
     if (form) wipe(*form);

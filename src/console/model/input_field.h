@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "base/cp437.h"
+#include "base/code_page.h"
 #include "console/model/screen.h"
 
 namespace kelu {
@@ -14,8 +14,8 @@ public:
     static constexpr std::size_t longest_answer = 255;
 
     // Starts at the screen cursor. A hidden field shows nothing and leaves the
-    // cursor where it started.
-    InputField(Screen& screen, bool hidden);
+    // cursor where it started. A mark composes with the letter before it in the code page.
+    InputField(Screen& screen, bool hidden, CodePage code_page = CodePage::cp437);
     // Wipes the text: it may be a password.
     ~InputField();
     InputField(const InputField&) = delete;
@@ -47,6 +47,7 @@ private:
 
     Screen& screen_;
     bool hidden_;
+    CodePage code_page_;
     Text text_;
     std::size_t cursor_ = 0;
     bool insert_ = false;

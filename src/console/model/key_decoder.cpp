@@ -55,10 +55,10 @@ bool control_glyph(std::uint32_t c, const Text& form) {
 }
 
 // The keys of a character: one, or one for each character of its nearest form.
-void add_character(KeyTexts& keys, std::uint32_t c) {
+void add_character(KeyTexts& keys, std::uint32_t c, CodePage page) {
     if (c == 0) return keys.push_back(keys::extended(3));  // Ctrl+2 (Ctrl+@) on the PC
     if (c == 127) return keys.push_back(keys::backspace);   // the Backspace key of most terminals
-    std::optional<Text> form = cp437_nearest(c);
+    std::optional<Text> form = nearest_in(page, c);
     if (!form || (!form->empty() && control_glyph(c, *form))) return keys.push_back(unknown_key);
     if (form->empty()) return keys.push_back(keys::formless(c));
     for (char ch : *form) keys.push_back(Text(1, ch));
@@ -127,7 +127,7 @@ std::optional<Text> keypad_key(std::uint32_t final_char) {
 
 class Reader {
 public:
-    explicit Reader(std::span<const TerminalInput> input) : input_(input) {}
+    Reader(std::span<const TerminalInput> input, CodePage page) : input_(input), page_(page) {}
 
     KeyTexts keys() {
         KeyTexts keys;
@@ -135,7 +135,7 @@ public:
             const TerminalInput& in = input_[pos_++];
             if (in.key_code) keys.push_back(key_code_text(in.value));
             else if (in.value == 27) keys.push_back(after_escape());
-            else add_character(keys, in.value);
+            else add_character(keys, in.value, page_);
         }
         return keys;
     }
@@ -202,12 +202,15 @@ private:
     }
 
     std::span<const TerminalInput> input_;
+    CodePage page_;
     std::size_t pos_ = 0;
 };
 
 }  // namespace
 
-KeyTexts decode_keys(std::span<const TerminalInput> input) { return Reader(input).keys(); }
+KeyTexts decode_keys(std::span<const TerminalInput> input, CodePage code_page) {
+    return Reader(input, code_page).keys();
+}
 
 bool ends_inside_sequence(std::span<const TerminalInput> input) {
     std::size_t start = input.size();

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "base/cp437.h"
+#include "base/code_page.h"
 #include "console/model/keys.h"
 
 namespace kelu {
@@ -46,7 +46,8 @@ inline const Text unknown_key = Text{'\0', '\0'};
 // followed by a letter, a digit or a sign is Alt with that key; an Esc followed by "["
 // or "O" starts a terminal key sequence that the library did not know (the terminal and
 // TERM disagree), decoded here, and the marks of a bracketed paste are among them.
-KeyTexts decode_keys(std::span<const TerminalInput> input);
+// The characters are typed in the run's code page.
+KeyTexts decode_keys(std::span<const TerminalInput> input, CodePage code_page = CodePage::cp437);
 
 // The input stops inside a key sequence (an Esc, "[" and its numbers so far), which
 // the rest of may still be on its way.

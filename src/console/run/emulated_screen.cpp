@@ -42,14 +42,16 @@ std::string sgr(const Cell& cell) {
            (cell.blink ? ";5m" : "m");
 }
 
-void append_glyph(std::string& out, std::uint8_t ch) { append_utf8(out, ch == 0 ? U' ' : cp437_glyph(ch)); }
+void append_glyph(std::string& out, CodePage page, std::uint8_t ch) {
+    append_utf8(out, ch == 0 ? U' ' : glyph_of(page, ch));
+}
 
 // What a cell of the command's output holds: the byte of its glyph, or the first
 // character of its nearest form ("não" reads "nao"), so that a text reads whole.
-std::uint8_t cell_byte(char32_t glyph) {
+std::uint8_t cell_byte(CodePage page, char32_t glyph) {
     if (glyph == 0) return ' ';
-    if (std::optional<std::uint8_t> byte = cp437_byte(glyph)) return *byte;
-    std::optional<Text> form = cp437_nearest(glyph);
+    if (std::optional<std::uint8_t> byte = byte_of(page, glyph)) return *byte;
+    std::optional<Text> form = nearest_in(page, glyph);
     if (!form) return '?';
     return form->empty() ? ' ' : static_cast<std::uint8_t>((*form)[0]);
 }
@@ -108,7 +110,8 @@ struct EmulatedScreen::Callbacks {
     }
 };
 
-EmulatedScreen::EmulatedScreen(Screen& model) : model_(model), vt_(vterm_new(Screen::rows, Screen::columns)) {
+EmulatedScreen::EmulatedScreen(Screen& model, CodePage code_page)
+    : model_(model), code_page_(code_page), vt_(vterm_new(Screen::rows, Screen::columns)) {
     if (!vt_) fail(ErrorCode::out_of_memory);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, Callbacks::output, this);
@@ -133,7 +136,7 @@ void EmulatedScreen::seed() {
             const Cell& cell = model_.cell(row, column);
             std::string colours = sgr(cell);
             if (colours != last) out += colours, last = colours;
-            append_glyph(out, cell.ch);
+            append_glyph(out, code_page_, cell.ch);
         }
     }
     int row = model_.row();
@@ -141,7 +144,7 @@ void EmulatedScreen::seed() {
     if (model_.column() == Screen::full_row) {
         const Cell& last = model_.cell(row, Screen::columns);
         out += sgr(last);
-        append_glyph(out, last.ch);
+        append_glyph(out, code_page_, last.ch);
     }
     out += "\x1b[0m";
     vterm_input_write(vt_, out.data(), out.size());
@@ -168,7 +171,7 @@ Cell EmulatedScreen::model_cell(int row, int column) const {
     if (vcell.attrs.reverse) std::swap(fg, bg);
 
     Cell cell;
-    cell.ch = cell_byte(vcell.chars[0]);
+    cell.ch = cell_byte(code_page_, vcell.chars[0]);
     cell.fg = static_cast<std::uint8_t>(fg);
     cell.bg = static_cast<std::uint8_t>(bg % 8);
     cell.blink = vcell.attrs.blink || (VTERM_COLOR_IS_DEFAULT_FG(&vcell.fg) && model_.foreground() >= 16);
@@ -223,7 +226,7 @@ void EmulatedScreen::key(const Text& key) {
             vterm_keyboard_key(vt_, VTERM_KEY_ESCAPE, VTERM_MOD_NONE);
             break;
         default:
-            vterm_keyboard_unichar(vt_, byte < 128 ? std::uint32_t{byte} : std::uint32_t{cp437_glyph(byte)}, VTERM_MOD_NONE);
+            vterm_keyboard_unichar(vt_, byte < 128 ? std::uint32_t{byte} : std::uint32_t{glyph_of(code_page_, byte)}, VTERM_MOD_NONE);
         }
     }
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/cp437.h"
+#include "base/code_page.h"
 #include "console/model/screen.h"
 
 struct VTerm;
@@ -17,7 +17,8 @@ namespace kelu {
 
 class EmulatedScreen {
 public:
-    explicit EmulatedScreen(Screen& model);
+    // The model's bytes are in the run's code page.
+    explicit EmulatedScreen(Screen& model, CodePage code_page = CodePage::cp437);
     ~EmulatedScreen();
     EmulatedScreen(const EmulatedScreen&) = delete;
     EmulatedScreen& operator=(const EmulatedScreen&) = delete;
@@ -40,6 +41,7 @@ private:
     Cell model_cell(int row, int column) const;
 
     Screen& model_;
+    CodePage code_page_;
     VTerm* vt_;
     VTermScreen* vscreen_;
     std::array<std::array<bool, Screen::columns>, Screen::rows> changed_{};

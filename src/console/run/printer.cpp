@@ -85,7 +85,7 @@ struct Printer::Impl {
             fd = std::move(printer.fd);
             if (printer.character_device) form = PrintForm::cp437;
         }
-        lines = PrinterLines(setup.form.value_or(form));
+        lines = PrinterLines(setup.form.value_or(form), setup.code_page);
         opened = true;
     }
 

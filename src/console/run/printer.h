@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cp437.h"
+#include "base/code_page.h"
 #include "console/run/print_form.h"
 #include "console/system/program_search.h"
 
@@ -25,6 +25,7 @@ public:
         std::optional<PrintForm> form = std::nullopt;  // KELU_PRINTER_FORM's choice; else the printer's
         std::vector<std::string> default_devices = {"/dev/usb/lp0", "/dev/lp0"};
         std::string search_path = default_search_path;  // PATH, where lp and lpr are looked for
+        CodePage code_page = CodePage::cp437;  // the run's, which the UTF-8 form shows
     };
 
     explicit Printer(Setup setup);

@@ -37,7 +37,7 @@ void PrinterLines::put(char byte, std::string& out) {
     bool takes_column = code >= 32;
     if (form_ == PrintForm::utf8 && byte != lf) {
         // Byte 0 shows as a blank on the screen.
-        append_utf8(out, code == 0 ? U' ' : cp437_glyph(code));
+        append_utf8(out, code == 0 ? U' ' : glyph_of(code_page_, code));
         takes_column = true;
     } else {
         out += byte;

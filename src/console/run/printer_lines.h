@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/code_page.h"
 #include "console/run/print_form.h"
 
 namespace kelu {
 
 class PrinterLines {
 public:
-    explicit PrinterLines(PrintForm form) : form_(form) {}
+    // The bytes come in the code page, which the UTF-8 form shows.
+    explicit PrinterLines(PrintForm form, CodePage code_page = CodePage::cp437) : form_(form), code_page_(code_page) {}
 
     // The bytes that go to the printer for these, given what came before.
     std::string take(std::string_view bytes);
@@ -22,6 +24,7 @@ private:
     void put(char byte, std::string& out);
 
     PrintForm form_;
+    CodePage code_page_;
     int column_ = 0;
     bool last_was_cr_ = false;
 };

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/fault_hook.h"
 #include "base/wiping_allocator.h"
@@ -117,9 +119,11 @@ private:
 
 }  // namespace
 
-CommandLine cipher_command_line(const CipherCommand& command, const CommandSettings& settings) {
-    std::optional<CommandLine> line =
-        program_command(cp437(command.name), {cp437("--password-fd"), cp437("3")}, settings);
+CommandLine cipher_command_line(const CipherCommand& command, const CommandSettings& settings, CodePage code_page) {
+    std::vector<Text> arguments;
+    if (command.takes_code_page) arguments = {"--code-page", std::to_string(number_of(code_page))};
+    arguments.insert(arguments.end(), {"--password-fd", "3"});
+    std::optional<CommandLine> line = program_command(command.name, arguments, settings);
     if (!line) fail(ErrorCode::illegal_function_call);
     return *line;
 }

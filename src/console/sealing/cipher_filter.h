@@ -2,13 +2,14 @@
 // descriptor 3, their input on standard input and their output on standard output, in a
 // process group of their own so that the terminal's Ctrl+C reaches only this program.
 // Nothing of theirs reaches the screen, and nothing goes in their arguments or
-// environment but the key-cost settings C reads.
+// environment but C's code page and the key-cost settings C reads.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "base/code_page.h"
 #include "base/secret.h"
 #include "console/run/command_search.h"
 
@@ -23,9 +24,10 @@ enum class AtRunEnd {
 struct CipherCommand {
     const char* name;
     AtRunEnd at_run_end;
+    bool takes_code_page;  // told the text's code page ("--code-page 860")
 };
-inline constexpr CipherCommand decipher_command{"D", AtRunEnd::stop};
-inline constexpr CipherCommand encipher_command{"C", AtRunEnd::finish};
+inline constexpr CipherCommand decipher_command{"D", AtRunEnd::stop, false};
+inline constexpr CipherCommand encipher_command{"C", AtRunEnd::finish, true};
 
 // What the run lends a command to wait with: the console's own wait, which keeps the keys
 // typed meanwhile, and whether the run is to end.
@@ -48,7 +50,9 @@ struct FilterEnd {
 };
 
 // Where the command is: ends the run with "Illegal function call" when it is found nowhere.
-CommandLine cipher_command_line(const CipherCommand& command, const CommandSettings& settings);
+// C is told the code page of the text it seals.
+CommandLine cipher_command_line(const CipherCommand& command, const CommandSettings& settings,
+                                CodePage code_page = CodePage::cp437);
 
 // Runs the command until it ends, handing its output to the sink as it comes. A start
 // that fails ends the run ("Out of memory" or "Illegal function call").

@@ -46,7 +46,7 @@ BlockSink& DocumentSeals::begin_writing(const ResolvedName& name) {
     remove_private_names(place.folder, journal_name(place.file_name));
     writing->journal = std::make_unique<Journal>(
         place.folder, place.file_name,
-        JournalIdentity{place.folder.identity(), this_user(), place.folded_name, settings_.code_page});
+        JournalIdentity{place.folder.identity(), this_user(), place.folded_name, number_of(settings_.code_page)});
     // A journal that is not this user's, or not this document's, is never opened or removed.
     if (writing->journal->open(writing->plain) == Journal::Found::left_alone) fail(ErrorCode::file_already_exists);
     writing_ = std::move(writing);
@@ -99,6 +99,18 @@ DocumentForm DocumentSeals::unseal(const ResolvedName& name, const Secret& passw
     }
     opened->document = decipher_file(file.fd.get(), d, password, waits_);
     if (has_leftovers(place) && may_change()) take_up_leftovers(place, opened->document, d, password, waits_);
+    // A document of the other code page shows its letters by their nearest form here; its
+    // file keeps its bytes. One found plain is taken as the run's.
+    if (opened->document.form == DocumentForm::deciphered) {
+        std::optional<std::string> start = read_start(file.fd.get(), code_page_bytes_needed);
+        const CodePage recorded = start ? recorded_code_page(*start).value_or(CodePage::cp437) : CodePage::cp437;
+        if (recorded != settings_.code_page) {
+            LockedString shown;
+            shown.reserve(opened->document.text.size());
+            append_converted(shown, opened->document.text, recorded, settings_.code_page);
+            opened->document.text = std::move(shown);
+        }
+    }
     if (opened->document.form == DocumentForm::plain) {
         // Sealed on the return: this run writes it from now on.
         if (changes.held()) opened->lock = std::move(changes);
@@ -120,7 +132,7 @@ void DocumentSeals::close_opened() {
 
 void DocumentSeals::seal_text(const DocumentPlace& place, std::string_view plain, const Secret& password) {
     // Without C nothing is made.
-    const CommandLine c = cipher_command_line(encipher_command, settings_.commands);
+    const CommandLine c = cipher_command_line(encipher_command, settings_.commands, settings_.code_page);
     NewFile file(place.folder, place.file_name);
     FilterEnd end = run_filter(encipher_command, c, password, {-1, plain},
                                [&](std::string_view sealed) { file.write(sealed); }, waits_);

@@ -26,7 +26,7 @@ namespace kelu {
 struct SealingSettings {
     CommandSettings commands;  // where C and D are found
     std::string runtime_dir;   // XDG_RUNTIME_DIR, where the locks are kept
-    unsigned code_page = 437;  // the code page the run writes documents in
+    CodePage code_page = CodePage::cp437;  // the code page of the run's texts
 };
 
 

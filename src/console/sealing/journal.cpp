@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 
+#include "base/code_page.h"
 #include "console/disk/errno_errors.h"
 #include "console/model/error.h"
 #include "console/model/names.h"
@@ -161,6 +162,15 @@ Journal::Found Journal::open(LockedString& plain) {
         if (folder_.remove(file_name_)) folder_.sync();
         keyring_->remove(key_description(file.substr(key_id_at, key_id_size)));
         return Found::none;
+    }
+    // Lines journaled under the other code page go on in this run's, in their nearest forms.
+    const CodePage journaled =
+        code_page_numbered(static_cast<unsigned>(get_le(file, code_page_at, 2))).value_or(CodePage::cp437);
+    const CodePage run_page = code_page_numbered(identity_.code_page).value_or(CodePage::cp437);
+    if (journaled != run_page) {
+        LockedString shown;
+        append_converted(shown, recovered, journaled, run_page);
+        recovered = std::move(shown);
     }
     // Written again, whole, under the same key: the next blocks follow these.
     start(std::string_view(recovered), file.substr(key_id_at, key_id_size));

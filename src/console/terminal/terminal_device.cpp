@@ -60,8 +60,9 @@ void keys_not_flow_control(int fd) {
 
 class TerminalDevice : public Device {
 public:
-    TerminalDevice(SCREEN* screen, FILE* tty, int fd, bool interactive)
-        : screen_(screen), tty_(tty), fd_(fd), interactive_(interactive), glyphs_(glyph_table()) {
+    TerminalDevice(SCREEN* screen, FILE* tty, int fd, bool interactive, CodePage code_page)
+        : screen_(screen), tty_(tty), fd_(fd), interactive_(interactive), code_page_(code_page),
+          glyphs_(glyph_table(code_page)) {
         cbreak();
         noecho();
         nonl();
@@ -147,7 +148,7 @@ public:
     bool interactive() override { return interactive_; }
 
     void plain_output(std::string_view cp437_text) override {
-        if (!isatty(STDOUT_FILENO)) write_all(STDOUT_FILENO, cp437_to_utf8(cp437_text));
+        if (!isatty(STDOUT_FILENO)) write_all(STDOUT_FILENO, utf8_of(code_page_, cp437_text));
     }
 
     void command_mode(bool on) override {
@@ -201,7 +202,7 @@ private:
         } while (ends_inside_sequence(input) && input_within(escape_delay_ms));
         ch = 0;
         if (input.empty()) return;
-        KeyTexts keys = decode_keys(input);
+        KeyTexts keys = decode_keys(input, code_page_);
         // Keys pressed while the screen is too small were typed blind: they are dropped.
         // The marks of a paste still pass, so that the program knows where a paste ends.
         if (notice_) {
@@ -301,6 +302,7 @@ private:
     FILE* tty_;
     int fd_;
     bool interactive_;
+    CodePage code_page_;
     std::array<wchar_t, 256> glyphs_;
     int colours_ = 0;
     std::array<short, 16 * 8> pairs_{};
@@ -319,7 +321,7 @@ std::string crash_restore_bytes() {
 
 }  // namespace
 
-std::unique_ptr<Device> open_terminal_device(const std::string& term_name) {
+std::unique_ptr<Device> open_terminal_device(const std::string& term_name, CodePage code_page) {
     std::setlocale(LC_ALL, "");
     bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 
@@ -362,7 +364,7 @@ std::unique_ptr<Device> open_terminal_device(const std::string& term_name) {
     }
     static bool hooked = false;
     if (!hooked) hooked = std::atexit(end_open_screen) == 0;
-    auto device = std::make_unique<TerminalDevice>(screen, tty, fd, interactive);
+    auto device = std::make_unique<TerminalDevice>(screen, tty, fd, interactive, code_page);
     terminal_signals::set_crash_restore(fd, shell_modes, crash_restore_bytes());
     return device;
 }

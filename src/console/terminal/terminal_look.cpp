@@ -56,12 +56,27 @@ char ascii_stand_in(std::uint8_t byte) {
     return static_cast<char>(byte);
 }
 
-std::array<wchar_t, 256> glyph_table() {
+namespace {
+
+// The stand-in of a byte of the code page: that of 437's byte of the same glyph, or of
+// the first letter of its nearest form there (860's Á stands as A).
+char stand_in(CodePage code_page, std::uint8_t byte) {
+    if (code_page == CodePage::cp437 || byte < 128) return ascii_stand_in(byte);
+    const char32_t glyph = glyph_of(code_page, byte);
+    if (std::optional<std::uint8_t> same = byte_of(CodePage::cp437, glyph)) return ascii_stand_in(*same);
+    std::optional<Text> form = nearest_in(CodePage::cp437, glyph);
+    return form && !form->empty() ? ascii_stand_in(static_cast<std::uint8_t>((*form)[0])) : '?';
+}
+
+}  // namespace
+
+std::array<wchar_t, 256> glyph_table(CodePage code_page) {
     std::array<wchar_t, 256> table{};
     for (int byte = 0; byte < 256; ++byte) {
-        auto glyph = static_cast<wchar_t>(cp437_glyph(static_cast<std::uint8_t>(byte)));
+        auto glyph = static_cast<wchar_t>(glyph_of(code_page, static_cast<std::uint8_t>(byte)));
         if (byte == 0) glyph = L' ';
-        table[byte] = shows_in_one_cell(glyph) ? glyph : static_cast<wchar_t>(ascii_stand_in(static_cast<std::uint8_t>(byte)));
+        const auto b = static_cast<std::uint8_t>(byte);
+        table[byte] = shows_in_one_cell(glyph) ? glyph : static_cast<wchar_t>(stand_in(code_page, b));
     }
     return table;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "base/code_page.h"
 #include "console/model/screen.h"
 
 namespace kelu {
@@ -28,8 +29,8 @@ Look cell_look(const Cell& cell, int colours);
 // An ASCII character in place of a glyph the terminal cannot show.
 char ascii_stand_in(std::uint8_t byte);
 
-// The wide character each byte shows: its code page 437 glyph where the locale can
+// The wide character each byte shows: its glyph in the code page where the locale can
 // write it in one cell, else its ASCII stand-in. Byte 0 shows as a blank.
-std::array<wchar_t, 256> glyph_table();
+std::array<wchar_t, 256> glyph_table(CodePage code_page = CodePage::cp437);
 
 }  // namespace kelu

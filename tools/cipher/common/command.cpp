@@ -73,7 +73,7 @@ std::optional<int> descriptor_number(const char* text) {
 }
 
 // The filter form: silent, the outcome in the status alone.
-int run_filter(const Command& command, const char* descriptor) {
+int run_filter(const Command& command, const char* descriptor, const Options& options) {
     const std::optional<int> fd = descriptor_number(descriptor);
     if (!fd) return status_wrong_arguments;
     // A reader that goes away makes a write fail, not the process die.
@@ -88,11 +88,11 @@ int run_filter(const Command& command, const char* descriptor) {
         DescriptorSource input(STDIN_FILENO);
         DescriptorSink output(STDOUT_FILENO);
         if (!command.held_output) {
-            Outcome outcome = command.work(input, output, passwords);
+            Outcome outcome = command.work(input, output, passwords, options);
             return outcome.failure.empty() ? outcome.status : status_failed;
         }
         MemorySink held;
-        Outcome outcome = command.work(input, held, passwords);
+        Outcome outcome = command.work(input, held, passwords, options);
         if (!outcome.failure.empty()) return status_failed;
         output.write(held.bytes());
         return outcome.status;
@@ -107,7 +107,8 @@ int run_filter(const Command& command, const char* descriptor) {
 
 // The password form ("-", "--password-stdin"), or nothing when it is to be typed on the
 // terminal; then the two names.
-int run_by_hand(const Command& command, const char* form, const char* input_path, const char* output_path) {
+int run_by_hand(const Command& command, const char* form, const char* input_path, const char* output_path,
+                const Options& options) {
     if (sodium_init() < 0) return failed(command, "a biblioteca libsodium não pôde iniciar");
     TypedPassword typed;
     ByteView password;
@@ -136,7 +137,7 @@ int run_by_hand(const Command& command, const char* form, const char* input_path
     if (!output.open(output_path)) return failed(command, "não foi possível gravar", output_path, reason(errno));
     Outcome outcome;
     try {
-        outcome = command.work(input, output, {password, earlier});
+        outcome = command.work(input, output, {password, earlier}, options);
     } catch (const StreamFailed& failure) {
         if (failure.side == StreamFailed::Side::reading)
             return failed(command, "não foi possível ler", input_path, reason(failure.error));
@@ -173,8 +174,15 @@ void print_usage(const Command& command) {
                 "Com --password-fd N (a forma em que o KELU o executa), a senha são os bytes do\n"
                 "descritor N até o fim, a entrada padrão é o arquivo lido e a saída padrão o\n"
                 "criado, e nada é escrito no terminal.\n"
-                "%s\n",
+                "%s%s\n",
                 n, n, n, n, command.purpose, command.confirm ? ", duas vezes" : "", n, command.typed_password_note,
+                command.takes_code_page
+                    ? "Com --code-page 860 antes dos outros argumentos, o texto está no código de\n"
+                      "página 860 e o cifrado o registra; sem ela, no 437.\n"
+                    : command.takes_utf8
+                    ? "Com --utf-8 antes dos outros argumentos, o texto decifrado sai em UTF-8, do\n"
+                      "código de página que o documento registra, para ler com outras ferramentas.\n"
+                    : "",
                 command.statuses);
 }
 
@@ -189,7 +197,27 @@ int run_command(const Command& command, int argc, char** argv) {
         print_usage(command);
         return 0;
     }
-    if (argc == 3 && std::strcmp(argv[1], password_fd_option) == 0) return run_filter(command, argv[2]);
+    Options options;
+    if (command.takes_utf8 && argc >= 2 && std::strcmp(argv[1], utf8_option) == 0) {
+        options.utf8 = true;
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
+    if (command.takes_code_page && argc >= 2 && std::strcmp(argv[1], code_page_option) == 0) {
+        std::optional<CodePage> page = argc >= 3 && *argv[2] != '\0' ? code_page_named(argv[2]) : std::nullopt;
+        if (!page) {
+            std::fprintf(stderr, "%s: %s é 437 ou 860 (veja %s --help)\n", command.name, code_page_option,
+                         command.name);
+            return status_wrong_arguments;
+        }
+        options.code_page = *page;
+        // The rest of the arguments as if the option were not there.
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc == 3 && std::strcmp(argv[1], password_fd_option) == 0) return run_filter(command, argv[2], options);
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr, "%s: são precisos dois ou três argumentos (veja %s --help)\n", command.name,
                      command.name);
@@ -207,8 +235,8 @@ int run_command(const Command& command, int argc, char** argv) {
         return status_wrong_arguments;
     }
     try {
-        return argc == 4 ? run_by_hand(command, argv[1], argv[2], argv[3])
-                         : run_by_hand(command, nullptr, argv[1], argv[2]);
+        return argc == 4 ? run_by_hand(command, argv[1], argv[2], argv[3], options)
+                         : run_by_hand(command, nullptr, argv[1], argv[2], options);
     } catch (const KeyUnavailable&) {
         return failed(command, "memória insuficiente para derivar a chave");
     } catch (const std::bad_alloc&) {

@@ -1,7 +1,7 @@
 // What C and D share: the forms they are run in, the password, reading the input and
 // writing the output, and the messages, one short line each in Portuguese.
 //
-// The filter form, which kelu uses: "--password-fd N" alone. The password is every byte
+// The filter form, which kelu uses: "--password-fd N" alone (C: after "--code-page P"). The password is every byte
 // of descriptor N, the input is standard input, the output standard output; nothing is
 // written to standard error or the terminal, and the exit status alone tells the outcome.
 // By hand: the file to read and the file to create, the output written atomically, with
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "base/cipher_status.h"
+#include "base/code_page.h"
 #include "common/byte_stream.h"
 #include "common/secure_bytes.h"
 
@@ -26,6 +27,12 @@ struct Passwords {
     ByteView password;
     // The form earlier versions made of the same typing, where it differs.
     std::optional<ByteView> earlier;
+};
+
+// What the options before the other arguments ask for.
+struct Options {
+    CodePage code_page = CodePage::cp437;  // C: the plain form's
+    bool utf8 = false;                     // D: the plain form deciphered is given in UTF-8
 };
 
 struct Outcome {
@@ -46,10 +53,17 @@ struct Command {
     // The outcome is known only at the end of the work (D: version 1 writes text before
     // its tag is checked), so the filter form holds the output back until then.
     bool held_output;
-    // Writes the output from the input; by hand the output is named only when the
-    // outcome has no failure.
-    Outcome (*work)(ByteSource& input, ByteSink& output, const Passwords& passwords);
+    // Writes the output from the input, the plain form being in the code page; by hand
+    // the output is named only when the outcome has no failure.
+    Outcome (*work)(ByteSource& input, ByteSink& output, const Passwords& passwords, const Options& options);
+    // C: "--code-page 437" or "--code-page 860" may come first, in either form (437 without it).
+    bool takes_code_page = false;
+    // D: "--utf-8" may come first, in either form.
+    bool takes_utf8 = false;
 };
+
+inline constexpr char code_page_option[] = "--code-page";
+inline constexpr char utf8_option[] = "--utf-8";
 
 int run_command(const Command& command, int argc, char** argv);
 

@@ -11,8 +11,8 @@ using kelu::encode_header;
 using kelu::SealedHeader;
 
 // The dearest cost D takes in the version C writes.
-inline constexpr KdfCost maximum_kdf = highest_kdf_costs[1].highest;
-static_assert(highest_kdf_costs[1].version == sealed_version);
+inline constexpr KdfCost maximum_kdf = highest_kdf_costs[2].highest;
+static_assert(highest_kdf_costs[2].version == sealed_version);
 
 inline bool whole_sealed_file(ByteView file) { return kelu::whole_sealed_file(chars(file)); }
 

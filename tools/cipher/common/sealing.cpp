@@ -105,8 +105,8 @@ Opened open_version_1(ByteSource& sealed, ByteSink& plain, const SealedHeader& h
 
 }  // namespace
 
-void seal(ByteSource& plain, ByteSink& sealed, ByteView password, const KdfCost& cost) {
-    SealedHeader header{cost, {}, {}};
+void seal(ByteSource& plain, ByteSink& sealed, ByteView password, const KdfCost& cost, CodePage code_page) {
+    SealedHeader header{cost, {}, {}, sealed_version, code_page};
     randombytes_buf(header.salt.data(), header.salt.size());
     LockedBytes key(key_size);
     derive_key(key, password, header);

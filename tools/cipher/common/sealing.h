@@ -1,6 +1,7 @@
 // Sealing the plain form under a password and opening it again, a chunk at a time.
 #pragma once
 
+#include "base/code_page.h"
 #include "base/key_costs.h"
 #include "common/byte_stream.h"
 #include "common/key_derivation.h"
@@ -8,9 +9,10 @@
 
 namespace kelu::cipher {
 
-// Writes the sealed form (version 2, fresh salt) of the plain bytes from the source to
-// its end. Throws KeyUnavailable and StreamFailed.
-void seal(ByteSource& plain, ByteSink& sealed, ByteView password, const KdfCost& cost);
+// Writes the sealed form (version 3, fresh salt, recording the plain form's code page) of
+// the plain bytes from the source to its end. Throws KeyUnavailable and StreamFailed.
+void seal(ByteSource& plain, ByteSink& sealed, ByteView password, const KdfCost& cost,
+          CodePage code_page = CodePage::cp437);
 
 enum class Opened {
     plain,
@@ -18,7 +20,7 @@ enum class Opened {
     damaged,  // not a sound sealed form, or, the key being right, damaged further on
 };
 
-// Opens the sealed form (version 1 or 2) that the source holds, with the key cost it
+// Opens the sealed form (version 1, 2 or 3) that the source holds, with the key cost it
 // records, and writes the plain form. A form that is cut short, longer than its last
 // chunk, or of a cost D does not take is damaged. Unless it is plain, the sink may hold
 // part of the plain form, and is to be restarted. Throws KeyUnavailable and StreamFailed.
