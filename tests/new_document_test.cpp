@@ -530,9 +530,12 @@ TEST(NewDocumentRefused, WhatTheUserMayNotWriteEndsTheRunAtTheName) {
         return false;
     };
     if (geteuid() == 0) {
-        test::TempFolder disk;
+        // Entered after the mount: a folder entered before it stays the one beneath.
+        test::TempFolder disk{test::TempFolder::aside};
         ASSERT_EQ(mount("kelu-ro", disk.path().c_str(), "tmpfs", MS_RDONLY, "size=64k"), 0);
+        disk.enter();
         EXPECT_TRUE(refused("novo", "Path/File access error"));
+        disk.leave();
         umount2(disk.path().c_str(), MNT_DETACH);
     }
     auto as_ordinary_user = [&] {
