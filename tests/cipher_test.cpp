@@ -26,6 +26,7 @@
 #include "common/secure_bytes.h"
 #include "support/cipher_folder.h"
 #include "support/env_setting.h"
+#include "support/ordinary_user.h"
 #include "support/pty_program.h"
 #include "support/sealed_check.h"
 #include "support/sealed_forms.h"
@@ -51,8 +52,9 @@ struct FailingCall {
     int error;
 };
 
+// The tests that make calls fail are built only where the filter can be put in place.
 #if defined(__x86_64__)
-constexpr bool calls_can_fail = true;
+#define KELU_CALLS_CAN_FAIL 1
 
 void make_fail(const FailingCall& call) {
     sock_filter program[] = {
@@ -71,9 +73,6 @@ void make_fail(const FailingCall& call) {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
         _exit(126);
 }
-#else
-constexpr bool calls_can_fail = false;
-void make_fail(const FailingCall&) {}
 #endif
 
 // As on a file system without unnamed files.
@@ -268,8 +267,12 @@ TEST_F(Cipher, FailuresExitNonZeroWithOneLineAndLeaveNoFile) {
         {"D", {"-", "a", "b", "c"}, "", cheap, 2},
     };
     const std::set<std::string> before = names();
+    // Root writes into a locked folder: the commands run as an ordinary user, in a folder it owns.
+    if (geteuid() == 0) {
+        test::give_to_ordinary_user(folder.path());
+        in_child = test::become_ordinary_user;
+    }
     for (auto& c : cases) {
-        if (c.args.size() == 3 && c.args[2].starts_with("locked/") && geteuid() == 0) continue;
         SCOPED_TRACE(c.command + (" " + (c.args.empty() ? "" : c.args.back())));
         CipherResult result = run(c.command, c.args, c.input, c.env);
         EXPECT_EQ(result.status, c.status);
@@ -395,8 +398,8 @@ TEST_F(CipherFaults, KillOutrightWhileWritingLeavesNoNamedPartialOutput) {
     }
 }
 
+#ifdef KELU_CALLS_CAN_FAIL
 TEST_F(CipherFaults, WithoutUnnamedFilesAHiddenTemporaryHoldsTheOutputMeanwhile) {
-    if (!calls_can_fail) GTEST_SKIP() << "no system call filter for this machine";
     in_child = [] { make_fail(no_unnamed_files); };
     const std::string plain(3 << 20, 'x');
     seal(plain, "senha");
@@ -424,9 +427,10 @@ TEST_F(CipherFaults, WithoutUnnamedFilesAHiddenTemporaryHoldsTheOutputMeanwhile)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_TRUE(std::regex_match(*left.begin(), std::regex(R"(\.opened\.dir\.[A-Za-z0-9]{6})"))) << *left.begin();
 }
+#endif
 
+#ifdef KELU_CALLS_CAN_FAIL
 TEST_F(Cipher, FailedFolderSyncAfterTheNamingLeavesTheOutputAndIsReported) {
-    if (!calls_can_fail) GTEST_SKIP() << "no system call filter for this machine";
     seal("\"texto\"\r\n", "senha");
     put("old.txt", "antigo");
     in_child = [] { make_fail(folder_sync_fails); };
@@ -437,6 +441,7 @@ TEST_F(Cipher, FailedFolderSyncAfterTheNamingLeavesTheOutputAndIsReported) {
     EXPECT_EQ(get("old.txt"), "\"texto\"\r\n");
     EXPECT_EQ(hidden_names(), std::set<std::string>{});
 }
+#endif
 
 // Typed by hand on a terminal, the password is asked there without echo, in UTF-8.
 TEST_F(Cipher, ByHandOnATerminalThePasswordIsAskedWithoutEcho) {
