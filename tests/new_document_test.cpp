@@ -571,6 +571,8 @@ TEST_F(NewDocument, LeftoverTemporaryOfAnEarlierVersionIsLeftAlone) {
 }
 
 // With the C beside the program: the file on disk deciphers with D to the typed lines.
+// The real C at the low key cost, which only the test build takes.
+#ifdef KELU_FAULT_HOOKS
 TEST(NewDocumentSealed, RealCipherSealsWhatWasTyped) {
     test::TempFolder folder;
     test::CheapKeys cheap_keys;
@@ -611,6 +613,7 @@ TEST(NewDocumentSealed, LimitAfterAView) {
     EXPECT_EQ(device.bells().size(), 1u);
     EXPECT_EQ(test::deciphered("dois.dir", "pw", folder.path()).value_or("D failed"), quoted_lines(479));
 }
+#endif
 
 }  // namespace
 }  // namespace kelu
