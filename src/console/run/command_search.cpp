@@ -1,13 +1,11 @@
 #include "console/run/command_search.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "base/folders.h"
 #include "console/disk/install_layout.h"
 #include "console/system/folder_lookup.h"
+#include "console/system/paths.h"
 #include "console/system/program_search.h"
 
 namespace kelu {
@@ -23,21 +21,16 @@ std::string fold(std::string_view name) {
 
 // A regular file that can be started: executable, or a batch file for the interpreter.
 bool runnable(const std::string& path) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    return is_batch_file(path) || access(path.c_str(), X_OK) == 0;
+    if (!look_at(path, true).regular) return false;
+    return is_batch_file(path) || may_execute(path);
 }
 
 // Nobody but the user can have put or changed it: the file (not a link) and its folder
 // belong to the user, and neither the group nor others may write to them.
 bool private_to_user(const std::string& path) {
-    struct stat file, folder;
-    if (lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
-    if (stat(parent_folder(path).c_str(), &folder) != 0) return false;
-    auto mine = [](const struct stat& info) {
-        return info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-    };
-    return mine(file) && mine(folder);
+    PathFacts file = look_at(path, false);
+    return file.regular && only_this_user_may_change(file) &&
+           only_this_user_may_change(look_at(parent_folder(path), true));
 }
 
 // The file of the folder whose name matches with a-z folded and that accept takes: the
