@@ -156,6 +156,11 @@ void ChildProcess::signal(int sig) {
     ::kill(pid_, sig);
 }
 
+void ChildProcess::hang_up() {
+    signal(SIGHUP);
+    signal(SIGCONT);
+}
+
 void ChildProcess::release() {
     pid_ = -1;
     pidfd_.reset();

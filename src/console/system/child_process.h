@@ -38,6 +38,9 @@ public:
     End wait_for_end(std::optional<Millis> limit, const std::function<bool()>& also_ending = {});
     // Sends the signal to the program and, when it leads a session, to its group.
     void signal(int sig);
+    // The terminal went away: SIGHUP to the program (and its group), and SIGCONT so that
+    // a stopped one sees it.
+    void hang_up();
     // Lets the program run on alone, no longer waited for.
     void release();
     // Kills the program (and its group) and reaps it.
