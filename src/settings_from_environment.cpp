@@ -1,7 +1,11 @@
 // The one place that reads the environment (the test-only fault hook reads its own).
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "console/settings.h"
+
+extern char** environ;
 
 namespace kelu {
 
@@ -27,6 +31,7 @@ Settings settings_from_environment() {
     settings.kdf_lanes = text_of("KELU_KDF_LANES");
     settings.term = text_of("TERM");
     settings.runtime_dir = text_of("XDG_RUNTIME_DIR");
+    for (char** entry = environ; *entry != nullptr; ++entry) settings.environment.emplace_back(*entry);
     return settings;
 }
 

@@ -32,7 +32,8 @@ Console::Console(Device& device, const Settings& settings)
       printer_(std::make_unique<Printer>(
           Printer::Setup{.setting = settings.printer,
                          .form = chosen_print_form(settings.printer_form),
-                         .search_path = search_path(settings.path)})) {
+                         .search_path = search_path(settings.path),
+                         .environment = settings.environment})) {
     printer_->stop_waiting_when([this] { return device_.break_requested() || device_.hangup_requested(); });
     RunWaits waits{[this](int watch_fd) {
                        device_.present(screen_);

@@ -115,14 +115,14 @@ CommandLine interpreter_command(const Text& command_text, const CommandSettings&
 
     std::optional<FoundCommand> found = find_command(text.substr(start, end - start), settings.search_path);
     if (found && is_batch_file(found->path)) {
-        CommandLine line{interpreter, {interpreter, found->path}};
+        CommandLine line{interpreter, {interpreter, found->path}, settings.environment};
         for (std::string& word : words(rest)) line.argv.push_back(std::move(word));
         return line;
     }
     // A command found outside PATH is named by its path, since the interpreter would
     // not look there.
     if (found && !found->on_path) text = shell_quoted(found->path) + rest;
-    return CommandLine{interpreter, {interpreter, "-c", text}};
+    return CommandLine{interpreter, {interpreter, "-c", text}, settings.environment};
 }
 
 std::optional<CommandLine> program_command(const Text& program, const std::vector<Text>& arguments,
@@ -130,6 +130,7 @@ std::optional<CommandLine> program_command(const Text& program, const std::vecto
     std::optional<FoundCommand> found = find_program(cp437_to_utf8(program), settings.cipher_dir);
     if (!found) return std::nullopt;
     CommandLine line;
+    line.environment = settings.environment;
     if (is_batch_file(found->path)) {
         line.path = command_interpreter(settings);
         line.argv = {line.path, found->path};

@@ -70,7 +70,7 @@ struct Printer::Impl {
     // The command of a job reads the bytes from a pipe; what it writes itself would
     // land on the program's screen, so it goes nowhere.
     void start_job() {
-        ProgramStart start{command.front(), command, environment_with({}), -1, {}, false};
+        ProgramStart start{command.front(), command, setup.environment, -1, {}, false};
         if (start_program(start, job, &fd) != 0) fail(ErrorCode::device_unavailable);
     }
 

@@ -25,6 +25,7 @@ public:
         std::optional<PrintForm> form = std::nullopt;  // KELU_PRINTER_FORM's choice; else the printer's
         std::vector<std::string> default_devices = {"/dev/usb/lp0", "/dev/lp0"};
         std::string search_path = default_search_path;  // PATH, where lp and lpr are looked for
+        std::vector<std::string> environment = {};       // what a printer command gets
     };
 
     explicit Printer(Setup setup);

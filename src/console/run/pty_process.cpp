@@ -23,16 +23,15 @@ constexpr std::size_t output_per_pump = 64 * 1024;
 
 bool starts_with(const std::string& entry, std::string_view name) { return entry.compare(0, name.size(), name) == 0; }
 
-// This program's environment for the command, with a terminal type the emulator
-// understands and, where they were set, the terminal's size; the extra entries take
-// the place of this program's own of the same name.
-std::vector<std::string> command_environment(const std::vector<std::string>& extra) {
+// The environment for the command, with a terminal type the emulator understands and,
+// where they were set, the terminal's size.
+std::vector<std::string> command_environment(const std::vector<std::string>& given) {
     std::vector<std::string> env;
-    for (std::string& entry : environment_with(extra)) {
+    for (const std::string& entry : given) {
         if (starts_with(entry, "TERM=")) continue;
         if (starts_with(entry, "COLUMNS=")) env.push_back("COLUMNS=" + std::to_string(PtyProcess::columns));
         else if (starts_with(entry, "LINES=")) env.push_back("LINES=" + std::to_string(PtyProcess::rows));
-        else env.push_back(std::move(entry));
+        else env.push_back(entry);
     }
     env.emplace_back("TERM=xterm-256color");
     return env;
@@ -41,7 +40,7 @@ std::vector<std::string> command_environment(const std::vector<std::string>& ext
 }  // namespace
 
 PtyProcess::PtyProcess(const std::string& path, const std::vector<std::string>& argv, const std::string* input,
-                       const std::vector<std::string>& extra_environment)
+                       const std::vector<std::string>& environment)
     : input_(input) {
     PseudoTerminal terminal = open_pseudo_terminal(rows, columns);
     if (!terminal) start_failed(terminal.error);
@@ -49,7 +48,7 @@ PtyProcess::PtyProcess(const std::string& path, const std::vector<std::string>& 
     UniqueFd slave = std::move(terminal.slave);
 
     fault_point(FaultPoint::command);
-    ProgramStart start{path, argv, command_environment(extra_environment), slave.get(), {}, false};
+    ProgramStart start{path, argv, command_environment(environment), slave.get(), {}, false};
     if (int error = start_program(start, child_, input ? &input_pipe_ : nullptr); error != 0) start_failed(error);
     slave.reset();
 

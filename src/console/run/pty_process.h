@@ -20,14 +20,13 @@ public:
     static constexpr int rows = 25;
     static constexpr int columns = 80;
 
-    // Starts the program at path with argv (argv[0] included) and this program's
-    // environment with the extra entries ("NAME=value", in place of the same names),
-    // on a new terminal. Its standard input is that terminal, or a pipe
+    // Starts the program at path with argv (argv[0] included) and the environment
+    // ("NAME=value"), on a new terminal. Its standard input is that terminal, or a pipe
     // that gets the bytes of input (which must outlive the process object). A start
     // that fails ends the run: "Out of memory" for lack of memory, "Illegal function
     // call" for any other reason.
     PtyProcess(const std::string& path, const std::vector<std::string>& argv, const std::string* input,
-               const std::vector<std::string>& extra_environment = {});
+               const std::vector<std::string>& environment);
     ~PtyProcess();
     PtyProcess(const PtyProcess&) = delete;
     PtyProcess& operator=(const PtyProcess&) = delete;

@@ -80,7 +80,4 @@ struct ProgramStart {
 // blocking) is given there. 0, or the error number of what failed (the exec included).
 int start_program(const ProgramStart& start, ChildProcess& child, UniqueFd* input);
 
-// This program's environment, with the extra entries ("NAME=value") after it.
-std::vector<std::string> environment_with(const std::vector<std::string>& extra);
-
 }  // namespace kelu
