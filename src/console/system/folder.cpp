@@ -78,7 +78,10 @@ std::optional<std::string> Folder::contents(const std::string& name) const {
 
 UniqueFd Folder::unnamed_file() const {
     fault_point(FaultPoint::open);
-    return UniqueFd(::openat(fd_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    UniqueFd fd(::openat(fd_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    // The mode is 0600 whatever the umask left of it.
+    if (fd && ::fchmod(fd.get(), 0600) != 0) return UniqueFd();
+    return fd;
 }
 
 UniqueFd Folder::new_file(const std::string& name) const {
