@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +128,39 @@ TEST_F(Sealing, FailingDecipheringEndsTheRunAndTouchesNothing) {
         Console console(device_, test::cheap_key_settings());
         EXPECT_EQ(error_of([&] { console.unseal_document("doc", password("senha")); }), c.error);
         EXPECT_EQ(file_state("doc.dir"), before);
+    }
+}
+
+// C that does not end with "sealed" (0) has sealed nothing, whatever it gave: the run
+// ends with "Device I/O Error", the old document as it was and nothing new beside it.
+TEST_F(Sealing, FailingSealingEndsTheRunAndKeepsTheOldDocument) {
+    struct Case {
+        const char* what;
+        int status;
+    };
+    const Case cases[] = {{"C fails", 1}, {"C refuses its arguments", 2}, {"C says not deciphered", 3},
+                          {"C says not sealed", 4}, {"C is killed", 137}};
+    // The names but the fake's and the journal the run leaves for the next.
+    auto other_names = [] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(".")) {
+            std::string name = entry.path().filename();
+            if (!name.starts_with("C") && !name.ends_with(".journal")) names.insert(name);
+        }
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recording("C", c.status);
+        test::write_bytes("doc.dir", "sealed before");
+        const FileState before = file_state("doc.dir");
+        Console console(device_, test::cheap_key_settings());
+        console.open_for_writing("doc.dir", 1);
+        console.write_file_line(1, "new line");
+        console.close_file(1);
+        EXPECT_EQ(error_of([&] { console.seal_document("doc", password("senha")); }), 57);
+        EXPECT_EQ(file_state("doc.dir"), before);
+        EXPECT_EQ(other_names(), std::set<std::string>{"doc.dir"});
     }
 }
 
