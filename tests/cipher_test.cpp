@@ -345,7 +345,8 @@ protected:
     }
 };
 
-TEST_F(CipherFaults, EveryNamingOfTheOutputIsFollowedByASyncOfItsFolder) {
+// The output's bytes reach the disk before its name does, and the name right after.
+TEST_F(CipherFaults, EveryNamingOfTheOutputFollowsASyncOfItAndIsFollowedByASyncOfItsFolder) {
     seal("\"texto\"\r\n", "senha");
     put("old.dir", "antigo");
     struct Case {
@@ -361,8 +362,13 @@ TEST_F(CipherFaults, EveryNamingOfTheOutputIsFollowedByASyncOfItsFolder) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.command + (" " + c.args.back()));
         std::string ops = points(c.command, c.args, c.password);
-        ASSERT_NE(ops.rfind('r'), std::string::npos) << ops;
-        EXPECT_EQ(ops.substr(ops.rfind('r')), "rf") << ops;
+        const std::size_t named = ops.rfind('r');
+        ASSERT_NE(named, std::string::npos) << ops;
+        EXPECT_EQ(ops.substr(named), "rf") << ops;
+        const std::size_t synced = ops.rfind('y', named);
+        ASSERT_NE(synced, std::string::npos) << ops;
+        const std::size_t written = ops.rfind('w', named);
+        EXPECT_TRUE(written == std::string::npos || written < synced) << ops;
     }
     EXPECT_EQ(hidden_names(), std::set<std::string>{});
 }

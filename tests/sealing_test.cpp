@@ -4,6 +4,7 @@
 // the leftovers of earlier versions are taken up.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fault_hook.h"
 #include "console/console.h"
 #include "support/env_setting.h"
 #include "support/expect_error.h"
@@ -162,6 +164,49 @@ TEST_F(Sealing, FailingSealingEndsTheRunAndKeepsTheOldDocument) {
         EXPECT_EQ(file_state("doc.dir"), before);
         EXPECT_EQ(other_names(), std::set<std::string>{"doc.dir"});
     }
+}
+
+// Every step of writing, counted by the fault hook in a process of its own: each block
+// that goes out reaches the journal's disk (its data synced) before the next, and the
+// sealed copy reaches the disk before its name does, the name right after.
+TEST_F(Sealing, EachBlockIsSyncedInTheJournalAndTheSealedCopyBeforeItsName) {
+    recording("C");
+    const std::string counter = current_.path("ops");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("KELU_FAULT_KILL_AT", "0", 1);
+        setenv("KELU_FAULT_COUNTER", counter.c_str(), 1);
+        read_fault_setting();
+        Console console(device_, test::cheap_key_settings());
+        console.open_for_writing("doc.dir", 1);
+        for (int line = 0; line < 40; ++line) console.write_file_line(1, std::string(40, 'a' + line % 26));
+        console.close_file(1);
+        console.seal_document("doc", password("senha"));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string ops = test::read_bytes(counter);
+    const std::size_t command = ops.find('s');
+    ASSERT_NE(command, std::string::npos) << ops;
+    const std::string writing = ops.substr(0, command);
+    ASSERT_GE(std::count(writing.begin(), writing.end(), 'w'), 3) << ops;
+    // The first block starts the journal, which is synced whole; each later one is
+    // appended and synced at once.
+    const std::size_t started = writing.find('y');
+    ASSERT_NE(started, std::string::npos) << ops;
+    for (std::size_t at = writing.find('w', started); at != std::string::npos; at = writing.find('w', at + 1))
+        EXPECT_EQ(writing[at + 1], 'y') << "block at " << at << ": " << ops;
+    const std::size_t named = ops.rfind('r');
+    ASSERT_NE(named, std::string::npos) << ops;
+    EXPECT_EQ(ops[named + 1], 'f') << ops;
+    const std::size_t synced = ops.rfind('y', named);
+    ASSERT_NE(synced, std::string::npos) << ops;
+    EXPECT_GT(synced, command) << ops;
+    const std::size_t last_write = ops.rfind('w', named);
+    EXPECT_LT(last_write, synced) << ops;
 }
 
 // The real commands: a document written and sealed opens to its lines, was never plain
