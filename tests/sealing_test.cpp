@@ -209,6 +209,46 @@ TEST_F(Sealing, EachBlockIsSyncedInTheJournalAndTheSealedCopyBeforeItsName) {
     EXPECT_LT(last_write, synced) << ops;
 }
 
+// A document of 300 lines of 250 characters: more than a pipe holds.
+void write_long_document(Console& console, const std::string& name) {
+    console.open_for_writing(name, 1);
+    for (int line = 0; line < 300; ++line) console.write_file_line(1, std::string(250, 'a' + line % 26));
+    console.close_file(1);
+}
+
+// What C gives is kept to its last byte, however much more than a pipe holds; a C that
+// stops reading before the end has sealed nothing, whatever its status.
+TEST_F(Sealing, TheSealedCopyIsAllCGaveOfAllItTook) {
+    test::write_fake_cipher("C", test::copies);
+    Console console(device_, test::cheap_key_settings());
+    write_long_document(console, "doc.dir");
+    console.seal_document("doc", password("senha"));
+    const std::string sealed = test::read_bytes("doc.dir");
+    EXPECT_EQ(sealed.size(), 300u * 254u);
+    EXPECT_EQ(sealed.substr(sealed.size() - 254), "\"" + std::string(250, 'a' + 299 % 26) + "\"\r\n");
+
+    test::write_fake_cipher("C", "head -c 10 > /dev/null; printf sealed");
+    test::write_bytes("old.dir", "sealed before");
+    write_long_document(console, "old.dir");
+    EXPECT_EQ(error_of([&] { console.seal_document("old", password("senha")); }), 57);
+    EXPECT_EQ(test::read_bytes("old.dir"), "sealed before");
+}
+
+// The document's folder is held from the start: renamed while the document is written,
+// the seal still lands in it.
+TEST_F(Sealing, TheSealLandsInTheDocumentsFolderWhereverItWent) {
+    recording("C");
+    fs::create_directory("antes");
+    Console console(device_, test::cheap_key_settings());
+    console.open_for_writing("antes/doc.dir", 1);
+    console.write_file_line(1, "linha");
+    console.close_file(1);
+    fs::rename("antes", "depois");
+    console.seal_document("antes/doc", password("senha"));
+    EXPECT_EQ(test::read_bytes("depois/doc.dir"), "\"linha\"\r\n");
+    EXPECT_FALSE(fs::exists("doc.dir"));
+}
+
 // The real commands: a document written and sealed opens to its lines, was never plain
 // on disk, and stays byte for byte as it is through every open.
 TEST_F(Sealing, RealCommandsSealWholeAndOpenIntoMemory) {
