@@ -7,7 +7,7 @@
 #include "console/system/io.h"
 #include "console/system/pseudo_terminal.h"
 #include "console/system/readiness.h"
-#include "console/system/sigpipe_ignored.h"
+#include "console/system/pipe.h"
 
 namespace kelu {
 
@@ -78,7 +78,7 @@ void PtyProcess::send_input() {
     if (!input_pipe_) return;
     bool done = false;
     while (input_sent_ < input_->size()) {
-        ssize_t n = write_some_unsignalled(input_pipe_.get(), std::string_view(*input_).substr(input_sent_));
+        ssize_t n = write_to_pipe(input_pipe_.get(), std::string_view(*input_).substr(input_sent_));
         if (n > 0) {
             input_sent_ += static_cast<std::size_t>(n);
             continue;

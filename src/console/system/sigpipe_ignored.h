@@ -4,8 +4,6 @@
 
 #include <signal.h>
 
-#include <string_view>
-
 namespace kelu {
 
 class SigpipeIgnored {
@@ -18,9 +16,5 @@ public:
 private:
     struct sigaction previous_ {};
 };
-
-// One write_some (io.h) with SIGPIPE held back: to a pipe nobody reads it fails with
-// EPIPE, and the signal it raised is taken, so that it never ends this program.
-ssize_t write_some_unsignalled(int fd, std::string_view bytes);
 
 }  // namespace kelu
