@@ -81,6 +81,8 @@ constexpr FailingCall no_unnamed_files{__NR_openat, 2, tmpfile_flag, tmpfile_fla
 // The sync of the output's folder, which C and D open right after the input: the input is
 // descriptor 3, the folder 4.
 constexpr FailingCall folder_sync_fails{__NR_fsync, 0, ~0u, 4, EIO};
+// The sync of the output itself, made right after its folder is opened: descriptor 5.
+constexpr FailingCall output_sync_fails{__NR_fsync, 0, ~0u, 5, EIO};
 
 // The size of C's sealed form of that many plain bytes: a chunk of 17 bytes more for each
 // full 65536 and one for the shorter last.
@@ -446,6 +448,21 @@ TEST_F(Cipher, FailedFolderSyncAfterTheNamingLeavesTheOutputAndIsReported) {
                           "disco)\n");
     EXPECT_EQ(get("old.txt"), "\"texto\"\r\n");
     EXPECT_EQ(hidden_names(), std::set<std::string>{});
+}
+
+// An output that may not have reached the disk is not named: the old file stays.
+TEST_F(Cipher, FailedSyncOfTheOutputLeavesTheOldFileAndNoOther) {
+    seal("\"texto\"\r\n", "senha");
+    put("old.txt", "antigo");
+    in_child = [] { make_fail(output_sync_fails); };
+    for (const char* command : {"C", "D"}) {
+        SCOPED_TRACE(command);
+        CipherResult result = run(command, {"-", std::string(command) == "C" ? "plain.txt" : "sealed.dir", "old.txt"},
+                                  "senha", cheap);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(get("old.txt"), "antigo");
+        EXPECT_EQ(hidden_names(), std::set<std::string>{});
+    }
 }
 #endif
 
