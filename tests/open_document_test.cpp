@@ -25,7 +25,7 @@ using test::row_trimmed;
 using test::write_bytes;
 
 std::string opened_by_d(const std::string& name, const std::string& password) {
-    test::CipherRun run = test::run_cipher("D", password, read_bytes(name + ".dir"));
+    test::FilterRun run = test::run_cipher("D", password, read_bytes(name + ".dir"));
     return run.status == 0 ? run.output : "D failed";
 }
 

@@ -22,7 +22,7 @@ void write_everything(int fd, const std::string& bytes) {
 
 }  // namespace
 
-CipherRun run_cipher(const char* command, const std::string& password, const std::string& input) {
+FilterRun run_cipher(const char* command, const std::string& password, const std::string& input) {
     int password_pipe[2], input_pipe[2], output_pipe[2];
     if (pipe2(password_pipe, O_CLOEXEC) != 0 || pipe2(input_pipe, O_CLOEXEC) != 0 || pipe2(output_pipe, O_CLOEXEC) != 0)
         return {};
@@ -49,7 +49,7 @@ CipherRun run_cipher(const char* command, const std::string& password, const std
         write_everything(input_pipe[1], input);
         close(input_pipe[1]);
     });
-    CipherRun run;
+    FilterRun run;
     char block[65536];
     for (ssize_t got; (got = read(output_pipe[0], block, sizeof block)) > 0;)
         run.output.append(block, static_cast<std::size_t>(got));
@@ -61,7 +61,7 @@ CipherRun run_cipher(const char* command, const std::string& password, const std
 }
 
 std::string sealed_by_c(const std::string& plain, const std::string& password) {
-    CipherRun run = run_cipher("C", password, plain);
+    FilterRun run = run_cipher("C", password, plain);
     return run.status == 0 ? run.output : std::string();
 }
 

@@ -6,13 +6,13 @@
 
 namespace kelu::test {
 
-struct CipherRun {
+struct FilterRun {
     int status = -1;
     std::string output;
 };
 
 // Runs C or D with the cost settings of this process's environment.
-CipherRun run_cipher(const char* command, const std::string& password, const std::string& input);
+FilterRun run_cipher(const char* command, const std::string& password, const std::string& input);
 
 // The sealed form C makes of the plain bytes (empty when C fails).
 std::string sealed_by_c(const std::string& plain, const std::string& password);
