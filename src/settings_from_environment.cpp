@@ -1,7 +1,13 @@
-// The one place that reads the environment (the test-only fault hook reads its own).
+// The one place that reads the environment (the key cost settings through the base,
+// which C reads them with too; the test-only fault hook reads its own).
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "base/key_costs.h"
 #include "console/settings.h"
+
+extern char** environ;
 
 namespace kelu {
 
@@ -23,11 +29,13 @@ Settings settings_from_environment() {
     settings.cipher_dir = text_of("KELU_CIPHER_DIR");
     settings.comspec = text_of("COMSPEC");
     if (const char* path = std::getenv("PATH")) settings.path = path;
-    settings.kdf_opslimit = text_of("KELU_KDF_OPSLIMIT");
-    settings.kdf_memlimit = text_of("KELU_KDF_MEMLIMIT");
-    settings.kdf_lanes = text_of("KELU_KDF_LANES");
+    const KdfSettings kdf = kdf_settings_from_environment();
+    settings.kdf_opslimit = kdf.passes;
+    settings.kdf_memlimit = kdf.memory;
+    settings.kdf_lanes = kdf.lanes;
     settings.term = text_of("TERM");
     settings.runtime_dir = text_of("XDG_RUNTIME_DIR");
+    for (char** entry = environ; *entry != nullptr; ++entry) settings.environment.emplace_back(*entry);
     return settings;
 }
 

@@ -122,6 +122,7 @@ TEST(KeyCosts, DAcceptsExactlyWhatCWritesInEveryVersion) {
 // writes exactly that and D opens it; one more and C refuses, and D takes such a header as
 // damaged before it derives any key (it says "arquivo danificado", never "senha errada").
 // Memory is at its cheapest here; the dearest memory is the table's, above.
+#ifdef KELU_FAULT_HOOKS  // D is given the cheapest seal, which the installed C refuses to make
 TEST_F(CipherAtTheEdges, CWritesTheDearestCostDAcceptsAndBothRefuseOneMore) {
     put("plain.txt", "\"texto\"\r\n");
     const KdfCost highest = *highest_kdf_cost(sealed_version);
@@ -168,6 +169,7 @@ TEST_F(CipherAtTheEdges, CWritesTheDearestCostDAcceptsAndBothRefuseOneMore) {
     EXPECT_EQ(run("D", {"-", "dearer.dir", "out.txt"}, "senha", cheap).err,
               "D: dearer.dir: arquivo danificado: não foi decifrado e fica sem mudança\n");
 }
+#endif
 
 }  // namespace
 }  // namespace kelu

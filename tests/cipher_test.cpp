@@ -26,6 +26,7 @@
 #include "common/secure_bytes.h"
 #include "support/cipher_folder.h"
 #include "support/env_setting.h"
+#include "support/ordinary_user.h"
 #include "support/pty_program.h"
 #include "support/sealed_check.h"
 #include "support/sealed_forms.h"
@@ -49,8 +50,9 @@ struct FailingCall {
     int error;
 };
 
+// The tests that make calls fail are built only where the filter can be put in place.
 #if defined(__x86_64__)
-constexpr bool calls_can_fail = true;
+#define KELU_CALLS_CAN_FAIL 1
 
 void make_fail(const FailingCall& call) {
     sock_filter program[] = {
@@ -69,9 +71,6 @@ void make_fail(const FailingCall& call) {
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
         _exit(126);
 }
-#else
-constexpr bool calls_can_fail = false;
-void make_fail(const FailingCall&) {}
 #endif
 
 // As on a file system without unnamed files.
@@ -80,6 +79,8 @@ constexpr FailingCall no_unnamed_files{__NR_openat, 2, tmpfile_flag, tmpfile_fla
 // The sync of the output's folder, which C and D open right after the input: the input is
 // descriptor 3, the folder 4.
 constexpr FailingCall folder_sync_fails{__NR_fsync, 0, ~0u, 4, EIO};
+// The sync of the output itself, made right after its folder is opened: descriptor 5.
+constexpr FailingCall output_sync_fails{__NR_fsync, 0, ~0u, 5, EIO};
 
 // The size of C's sealed form of that many plain bytes: a chunk of 17 bytes more for each
 // full 65536 and one for the shorter last.
@@ -332,8 +333,12 @@ TEST_F(Cipher, FailuresExitNonZeroWithOneLineAndLeaveNoFile) {
         {"D", {"-", "a", "b", "c"}, "", cheap, 2},
     };
     const std::set<std::string> before = names();
+    // Root writes into a locked folder: the commands run as an ordinary user, in a folder it owns.
+    if (geteuid() == 0) {
+        test::give_to_ordinary_user(folder.path());
+        in_child = test::become_ordinary_user;
+    }
     for (auto& c : cases) {
-        if (c.args.size() == 3 && c.args[2].starts_with("locked/") && geteuid() == 0) continue;
         SCOPED_TRACE(c.command + (" " + (c.args.empty() ? "" : c.args.back())));
         CipherResult result = run(c.command, c.args, c.input, c.env);
         EXPECT_EQ(result.status, c.status);
@@ -406,7 +411,8 @@ protected:
     }
 };
 
-TEST_F(CipherFaults, EveryNamingOfTheOutputIsFollowedByASyncOfItsFolder) {
+// The output's bytes reach the disk before its name does, and the name right after.
+TEST_F(CipherFaults, EveryNamingOfTheOutputFollowsASyncOfItAndIsFollowedByASyncOfItsFolder) {
     seal("\"texto\"\r\n", "senha");
     put("old.dir", "antigo");
     struct Case {
@@ -422,8 +428,13 @@ TEST_F(CipherFaults, EveryNamingOfTheOutputIsFollowedByASyncOfItsFolder) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.command + (" " + c.args.back()));
         std::string ops = points(c.command, c.args, c.password);
-        ASSERT_NE(ops.rfind('r'), std::string::npos) << ops;
-        EXPECT_EQ(ops.substr(ops.rfind('r')), "rf") << ops;
+        const std::size_t named = ops.rfind('r');
+        ASSERT_NE(named, std::string::npos) << ops;
+        EXPECT_EQ(ops.substr(named), "rf") << ops;
+        const std::size_t synced = ops.rfind('y', named);
+        ASSERT_NE(synced, std::string::npos) << ops;
+        const std::size_t written = ops.rfind('w', named);
+        EXPECT_TRUE(written == std::string::npos || written < synced) << ops;
     }
     EXPECT_EQ(hidden_names(), std::set<std::string>{});
 }
@@ -459,8 +470,8 @@ TEST_F(CipherFaults, KillOutrightWhileWritingLeavesNoNamedPartialOutput) {
     }
 }
 
+#ifdef KELU_CALLS_CAN_FAIL
 TEST_F(CipherFaults, WithoutUnnamedFilesAHiddenTemporaryHoldsTheOutputMeanwhile) {
-    if (!calls_can_fail) GTEST_SKIP() << "no system call filter for this machine";
     in_child = [] { make_fail(no_unnamed_files); };
     const std::string plain(3 << 20, 'x');
     seal(plain, "senha");
@@ -488,9 +499,10 @@ TEST_F(CipherFaults, WithoutUnnamedFilesAHiddenTemporaryHoldsTheOutputMeanwhile)
     ASSERT_EQ(left.size(), 1u);
     EXPECT_TRUE(std::regex_match(*left.begin(), std::regex(R"(\.opened\.dir\.[A-Za-z0-9]{6})"))) << *left.begin();
 }
+#endif
 
+#ifdef KELU_CALLS_CAN_FAIL
 TEST_F(Cipher, FailedFolderSyncAfterTheNamingLeavesTheOutputAndIsReported) {
-    if (!calls_can_fail) GTEST_SKIP() << "no system call filter for this machine";
     seal("\"texto\"\r\n", "senha");
     put("old.txt", "antigo");
     in_child = [] { make_fail(folder_sync_fails); };
@@ -501,6 +513,22 @@ TEST_F(Cipher, FailedFolderSyncAfterTheNamingLeavesTheOutputAndIsReported) {
     EXPECT_EQ(get("old.txt"), "\"texto\"\r\n");
     EXPECT_EQ(hidden_names(), std::set<std::string>{});
 }
+
+// An output that may not have reached the disk is not named: the old file stays.
+TEST_F(Cipher, FailedSyncOfTheOutputLeavesTheOldFileAndNoOther) {
+    seal("\"texto\"\r\n", "senha");
+    put("old.txt", "antigo");
+    in_child = [] { make_fail(output_sync_fails); };
+    for (const char* command : {"C", "D"}) {
+        SCOPED_TRACE(command);
+        CipherResult result = run(command, {"-", std::string(command) == "C" ? "plain.txt" : "sealed.dir", "old.txt"},
+                                  "senha", cheap);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(get("old.txt"), "antigo");
+        EXPECT_EQ(hidden_names(), std::set<std::string>{});
+    }
+}
+#endif
 
 // Typed by hand on a terminal, the password is asked there without echo, in UTF-8.
 TEST_F(Cipher, ByHandOnATerminalThePasswordIsAskedWithoutEcho) {

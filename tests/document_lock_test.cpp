@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -155,6 +156,17 @@ TEST_F(DocumentLock, OtherDocumentsOfTheFolderStayFree) {
     Console console(device, test::test_settings());
     EXPECT_EQ(error_of([&] { open_plain(console, "other"); }), 0);
     EXPECT_EQ(error_of([&] { write_document(console, "third.dir"); }), 0);
+}
+
+// The lock is the folder's, whatever its path: a document of the same name in another
+// folder stays free.
+TEST_F(DocumentLock, TheSameNameInAnotherFolderStaysFree) {
+    std::filesystem::create_directory("other");
+    Holder holder([](Console& c) { write_document(c, "doc.dir"); });
+    ASSERT_TRUE(holder.held());
+    ScriptedDevice device;
+    Console console(device, test::test_settings());
+    EXPECT_EQ(error_of([&] { write_document(console, "other/doc.dir"); }), 0);
 }
 
 TEST_F(DocumentLock, KillNineReleasesTheLock) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/key_costs.h"
+#include "support/cipher_run.h"
 #include "support/env_setting.h"
 #include "support/program_run.h"
 
@@ -39,6 +40,14 @@ TEST(KeyCost, CostsBelowTheDefaultAreForTheTestBuildOnly) {
         auto [status, said] = start_kelu_with(name, "1");
         EXPECT_EQ(status, 1);
         EXPECT_NE(said.find(name), std::string::npos) << said;
+        // C refuses to seal so cheaply, and writes nothing (silently, as a filter).
+        test::CipherResult sealed = test::run_cipher({.command = "C",
+                                                      .arguments = {"--password-fd", "3"},
+                                                      .input = "\"texto\"\r\n",
+                                                      .descriptor_3 = "senha",
+                                                      .settings = test::CipherRun::Settings{{name, "1"}}});
+        EXPECT_EQ(sealed.status, 1);
+        EXPECT_EQ(sealed.out, "");
     }
 #endif
     EXPECT_FALSE(key_cost_refusal(KdfSettings{"4", "", ""}));

@@ -6,7 +6,8 @@ set(check ${KELU_SOURCE_DIR}/cmake/check_layers.cmake)
 set(failures 0)
 
 # expect(name result message file text...): the tree of the headers below plus file (under
-# src/) holding the given lines, checked; result 0 passes, 1 fails with message in the output.
+# src/, or the tree's top for a path under tools/) holding the given lines, checked;
+# result 0 passes, 1 fails with message in the output.
 function(expect name result message file)
   set(tree ${KELU_WORK_DIR}/${name})
   file(REMOVE_RECURSE ${tree})
@@ -14,8 +15,13 @@ function(expect name result message file)
                  console/run/printer.h console/terminal/device.h console/console.h reading/view.h)
     file(WRITE ${tree}/src/${header} "#pragma once\n")
   endforeach()
+  file(WRITE ${tree}/tools/cipher/common/stream.h "#pragma once\n")
   list(JOIN ARGN "\n" lines)
-  file(WRITE ${tree}/src/${file} "// ${name}\n${lines}\n")
+  if(file MATCHES "^tools/")
+    file(WRITE ${tree}/${file} "// ${name}\n${lines}\n")
+  else()
+    file(WRITE ${tree}/src/${file} "// ${name}\n${lines}\n")
+  endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -DKELU_SOURCE_DIR=${tree} -P ${check}
     RESULT_VARIABLE got OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(result EQUAL 0)
@@ -39,18 +45,36 @@ endfunction()
 expect(allowed 0 "" console/model/text.cpp
   "#include <string>" "#include <cstdint>" "#include \"base/guard.h\"" "#include \"console/model/screen.h\"")
 expect(disk_below 0 "" console/disk/names.cpp
-  "#include <sys/stat.h>" "#include \"console/system/io.h\"" "#include \"console/model/screen.h\"")
+  "#include \"console/system/io.h\"" "#include \"console/model/screen.h\"")
+expect(system_calls 0 "" console/system/io.cpp "#include <sys/stat.h>" "#include <unistd.h>" "#include \"base/guard.h\"")
+expect(cipher_below 0 "" tools/cipher/common/sealing.cpp "#include <sodium.h>" "#include <argon2.h>"
+  "#include \"common/stream.h\"" "#include \"console/system/io.h\"" "#include \"base/guard.h\"")
 expect(program_calls_console 0 "" writing/new.cpp
   "#include \"console/console.h\"" "#include \"console/model/screen.h\"" "#include \"reading/view.h\"")
-expect(main_picks_device 0 "" main.cpp "#include \"console/terminal/device.h\"" "#include <unistd.h>")
+expect(main_picks_device 0 "" main.cpp "#include \"console/terminal/device.h\"" "#include <cstdio>")
 
 expect(model_curses 1 "src/console/model/screen.cpp:3: the model layer may not include <curses.h>, a curses header \\(only terminal may\\)"
   console/model/screen.cpp "#include <string>" "#include <curses.h>")
 expect(model_ncursesw 1 "model layer may not include <ncursesw/curses.h>" console/model/keys.cpp "#include <ncursesw/curses.h>")
-expect(model_unistd 1 "model layer may not include <unistd.h>, a system header" console/model/keys.cpp "#include <unistd.h>")
+expect(model_unistd 1 "model layer may not include <unistd.h>, a system header \\(only base, system may\\)"
+  console/model/keys.cpp "#include <unistd.h>")
+expect(disk_unistd 1 "src/console/disk/files.cpp:2: the disk layer may not include <unistd.h>, a system header"
+  console/disk/files.cpp "#include <unistd.h>")
+expect(disk_stat 1 "disk layer may not include <sys/stat.h>" console/disk/files.cpp "#include <sys/stat.h>")
+expect(run_pty 1 "run layer may not include <pty.h>, a system header" console/run/printer.cpp "#include <pty.h>")
+expect(run_signal 1 "run layer may not include <signal.h>" console/run/printer.cpp "#include <signal.h>")
+expect(terminal_termios 1 "terminal layer may not include <termios.h>" console/terminal/device.cpp "#include <termios.h>")
+expect(facade_fcntl 1 "console layer may not include <fcntl.h>" console/console_files.cpp "#include <fcntl.h>")
+expect(main_unistd 1 "main layer may not include <unistd.h>" main.cpp "#include <unistd.h>")
+expect(cipher_fcntl 1 "tools/cipher/common/atomic_file.cpp:2: the cipher layer may not include <fcntl.h>, a system header"
+  tools/cipher/common/atomic_file.cpp "#include <fcntl.h>")
+expect(cipher_command_unistd 1 "cipher layer may not include <unistd.h>" tools/cipher/C.cpp "#include <unistd.h>")
+expect(cipher_disk 1 "cipher layer may not include \"console/disk/files.h\" of the disk layer"
+  tools/cipher/common/input_file.cpp "#include \"console/disk/files.h\"")
+expect(cipher_curses 1 "cipher layer may not include <curses.h>" tools/cipher/common/terminal_password.cpp "#include <curses.h>")
 expect(model_sys 1 "model layer may not include <sys/stat.h>" console/model/keys.h "#  include <sys/stat.h>")
 expect(model_vterm 1 "model layer may not include <vterm.h>, a vterm header \\(only run may\\)" console/model/keys.cpp "#include <vterm.h>")
-expect(model_sodium 1 "model layer may not include <sodium.h>, a sodium header \\(only base, sealing may\\)" console/model/keys.cpp "#include <sodium.h>")
+expect(model_sodium 1 "model layer may not include <sodium.h>, a sodium header \\(only base, sealing, cipher may\\)" console/model/keys.cpp "#include <sodium.h>")
 expect(model_utf8proc 1 "model layer may not include <utf8proc.h>, a utf8proc header \\(only base may\\)" console/model/keys.cpp "#include <utf8proc.h>")
 expect(model_disk 1 "model layer may not include \"console/disk/files.h\" of the disk layer" console/model/keys.cpp "#include \"console/disk/files.h\"")
 expect(model_system 1 "model layer may not include \"console/system/io.h\" of the system layer" console/model/keys.cpp "#include \"console/system/io.h\"")

@@ -530,9 +530,10 @@ TEST(NewDocumentRefused, WhatTheUserMayNotWriteEndsTheRunAtTheName) {
         return false;
     };
     if (geteuid() == 0) {
-        test::TempFolder disk(test::TempFolder::aside);
+        // Entered after the mount: a folder entered before it stays the one beneath.
+        test::TempFolder disk{test::TempFolder::aside};
         ASSERT_EQ(mount("kelu-ro", disk.path().c_str(), "tmpfs", MS_RDONLY, "size=64k"), 0);
-        disk.enter();  // into the mounted file system
+        disk.enter();
         EXPECT_TRUE(refused("novo", "Path/File access error"));
         disk.leave();
         umount2(disk.path().c_str(), MNT_DETACH);
@@ -570,6 +571,8 @@ TEST_F(NewDocument, LeftoverTemporaryOfAnEarlierVersionIsLeftAlone) {
 }
 
 // With the C beside the program: the file on disk deciphers with D to the typed lines.
+// The real C at the low key cost, which only the test build takes.
+#ifdef KELU_FAULT_HOOKS
 TEST(NewDocumentSealed, RealCipherSealsWhatWasTyped) {
     test::TempFolder folder;
     test::CheapKeys cheap_keys;
@@ -610,6 +613,7 @@ TEST(NewDocumentSealed, LimitAfterAView) {
     EXPECT_EQ(device.bells().size(), 1u);
     EXPECT_EQ(test::deciphered("dois.dir", "pw", folder.path()).value_or("D failed"), quoted_lines(479));
 }
+#endif
 
 }  // namespace
 }  // namespace kelu

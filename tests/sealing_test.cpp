@@ -4,12 +4,16 @@
 // the leftovers of earlier versions are taken up.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/fault_hook.h"
 #include "console/console.h"
 #include "support/env_setting.h"
 #include "support/expect_error.h"
@@ -194,6 +198,122 @@ TEST_F(Sealing, WithoutUnnamedFilesReadingStillWorks) {
         _exit(ok ? 0 : 1);
     };
     EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
+}
+
+// C that does not end with "sealed" (0) has sealed nothing, whatever it gave: the run
+// ends with "Device I/O Error", the old document as it was and nothing new beside it.
+TEST_F(Sealing, FailingSealingEndsTheRunAndKeepsTheOldDocument) {
+    struct Case {
+        const char* what;
+        int status;
+    };
+    const Case cases[] = {{"C fails", 1}, {"C refuses its arguments", 2}, {"C says not deciphered", 3},
+                          {"C says not sealed", 4}, {"C is killed", 137}};
+    // The names but the fake's and the journal the run leaves for the next.
+    auto other_names = [] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(".")) {
+            std::string name = entry.path().filename();
+            if (!name.starts_with("C") && !name.ends_with(".journal")) names.insert(name);
+        }
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recording("C", c.status);
+        test::write_bytes("doc.dir", "sealed before");
+        const FileState before = file_state("doc.dir");
+        Console console(device_, test::cheap_key_settings());
+        console.open_for_writing("doc.dir", 1);
+        console.write_file_line(1, "new line");
+        console.close_file(1);
+        EXPECT_EQ(error_of([&] { console.seal_document("doc", password("senha")); }), 57);
+        EXPECT_EQ(file_state("doc.dir"), before);
+        EXPECT_EQ(other_names(), std::set<std::string>{"doc.dir"});
+    }
+}
+
+// Every step of writing, counted by the fault hook in a process of its own: each block
+// that goes out reaches the journal's disk (its data synced) before the next, and the
+// sealed copy reaches the disk before its name does, the name right after.
+TEST_F(Sealing, EachBlockIsSyncedInTheJournalAndTheSealedCopyBeforeItsName) {
+    recording("C");
+    const std::string counter = current_.path("ops");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("KELU_FAULT_KILL_AT", "0", 1);
+        setenv("KELU_FAULT_COUNTER", counter.c_str(), 1);
+        read_fault_setting();
+        Console console(device_, test::cheap_key_settings());
+        console.open_for_writing("doc.dir", 1);
+        for (int line = 0; line < 40; ++line) console.write_file_line(1, std::string(40, 'a' + line % 26));
+        console.close_file(1);
+        console.seal_document("doc", password("senha"));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string ops = test::read_bytes(counter);
+    const std::size_t command = ops.find('s');
+    ASSERT_NE(command, std::string::npos) << ops;
+    const std::string writing = ops.substr(0, command);
+    ASSERT_GE(std::count(writing.begin(), writing.end(), 'w'), 3) << ops;
+    // The first block starts the journal, which is synced whole; each later one is
+    // appended and synced at once.
+    const std::size_t started = writing.find('y');
+    ASSERT_NE(started, std::string::npos) << ops;
+    for (std::size_t at = writing.find('w', started); at != std::string::npos; at = writing.find('w', at + 1))
+        EXPECT_EQ(writing[at + 1], 'y') << "block at " << at << ": " << ops;
+    const std::size_t named = ops.rfind('r');
+    ASSERT_NE(named, std::string::npos) << ops;
+    EXPECT_EQ(ops[named + 1], 'f') << ops;
+    const std::size_t synced = ops.rfind('y', named);
+    ASSERT_NE(synced, std::string::npos) << ops;
+    EXPECT_GT(synced, command) << ops;
+    const std::size_t last_write = ops.rfind('w', named);
+    EXPECT_LT(last_write, synced) << ops;
+}
+
+// A document of 300 lines of 250 characters: more than a pipe holds.
+void write_long_document(Console& console, const std::string& name) {
+    console.open_for_writing(name, 1);
+    for (int line = 0; line < 300; ++line) console.write_file_line(1, std::string(250, 'a' + line % 26));
+    console.close_file(1);
+}
+
+// What C gives is kept to its last byte, however much more than a pipe holds; a C that
+// stops reading before the end has sealed nothing, whatever its status.
+TEST_F(Sealing, TheSealedCopyIsAllCGaveOfAllItTook) {
+    test::write_fake_cipher("C", test::copies);
+    Console console(device_, test::cheap_key_settings());
+    write_long_document(console, "doc.dir");
+    console.seal_document("doc", password("senha"));
+    const std::string sealed = test::read_bytes("doc.dir");
+    EXPECT_EQ(sealed.size(), 300u * 254u);
+    EXPECT_EQ(sealed.substr(sealed.size() - 254), "\"" + std::string(250, 'a' + 299 % 26) + "\"\r\n");
+
+    test::write_fake_cipher("C", "head -c 10 > /dev/null; printf sealed");
+    test::write_bytes("old.dir", "sealed before");
+    write_long_document(console, "old.dir");
+    EXPECT_EQ(error_of([&] { console.seal_document("old", password("senha")); }), 57);
+    EXPECT_EQ(test::read_bytes("old.dir"), "sealed before");
+}
+
+// The document's folder is held from the start: renamed while the document is written,
+// the seal still lands in it.
+TEST_F(Sealing, TheSealLandsInTheDocumentsFolderWhereverItWent) {
+    recording("C");
+    fs::create_directory("antes");
+    Console console(device_, test::cheap_key_settings());
+    console.open_for_writing("antes/doc.dir", 1);
+    console.write_file_line(1, "linha");
+    console.close_file(1);
+    fs::rename("antes", "depois");
+    console.seal_document("antes/doc", password("senha"));
+    EXPECT_EQ(test::read_bytes("depois/doc.dir"), "\"linha\"\r\n");
+    EXPECT_FALSE(fs::exists("doc.dir"));
 }
 
 // The real commands: a document written and sealed opens to its lines, was never plain

@@ -1,6 +1,7 @@
 #include "base/key_costs.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/sealed_form.h"
 
@@ -43,6 +44,14 @@ bool kdf_cost_accepted(unsigned char version, const KdfCost& cost) {
     return highest && cost.passes >= 1 && cost.passes <= highest->passes && cost.lanes >= 1 &&
            cost.lanes <= highest->lanes && cost.memory >= memory_per_lane * cost.lanes &&
            cost.memory <= highest->memory;
+}
+
+KdfSettings kdf_settings_from_environment() {
+    auto text_of = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value == nullptr ? std::string_view() : std::string_view(value);
+    };
+    return {text_of("KELU_KDF_OPSLIMIT"), text_of("KELU_KDF_MEMLIMIT"), text_of("KELU_KDF_LANES")};
 }
 
 SealingCost sealing_cost(const KdfSettings& settings, std::string_view program, bool cheaper_allowed) {

@@ -53,6 +53,10 @@ struct KdfSettings {
     std::string_view lanes;   // KELU_KDF_LANES
 };
 
+// The settings as this process's environment gives them: kelu's settings and C read
+// them here, the one place for them.
+KdfSettings kdf_settings_from_environment();
+
 // Passes or memory below the default make a document easier to attack: only the test
 // build takes them.
 #ifdef KELU_FAULT_HOOKS

@@ -34,7 +34,8 @@ Console::Console(Device& device, const Settings& settings)
           Printer::Setup{.setting = settings.printer,
                          .form = chosen_print_form(settings.printer_form),
                          .search_path = search_path(settings.path),
-                         .code_page = code_page_})) {
+                         .code_page = code_page_,
+                         .environment = settings.environment})) {
     printer_->stop_waiting_when([this] { return device_.break_requested() || device_.hangup_requested(); });
     RunWaits waits{[this](int watch_fd) {
                        device_.present(screen_);

@@ -32,7 +32,7 @@ private:
 // gets a little while to finish.
 void run_on_terminal(Screen& screen, Device& device, const CommandLine& line, CodePage code_page) {
     EmulatedScreen emulator(screen, code_page);
-    PtyProcess process(line.path, line.argv, nullptr);
+    PtyProcess process(line.path, line.argv, nullptr, line.environment);
     CommandMode mode(device);
     std::optional<Millis> stop_at;
     for (;;) {
@@ -68,7 +68,7 @@ void run_on_terminal(Screen& screen, Device& device, const CommandLine& line, Co
 }  // namespace
 
 CommandSettings Console::command_settings() const {
-    return CommandSettings{settings_.comspec, settings_.cipher_dir, search_path(settings_.path)};
+    return CommandSettings{settings_.comspec, settings_.cipher_dir, search_path(settings_.path), settings_.environment};
 }
 
 void Console::run_command(const Text& command_text) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelu {
 
@@ -20,6 +21,7 @@ struct Settings {
     std::string kdf_lanes;             // KELU_KDF_LANES: the key's lanes
     std::string term;                  // TERM, named when the terminal is refused
     std::string runtime_dir;           // XDG_RUNTIME_DIR: the user's private runtime folder
+    std::vector<std::string> environment;  // all of it, "NAME=value": what started commands get
 };
 
 // The settings as this process's environment gives them; main alone calls it.

@@ -1,6 +1,10 @@
 // Settings every test process starts with.
 #include <cstdlib>
 
+#include "support/test_settings.h"
+
+extern char** environ;
+
 namespace {
 
 // The programs the tests start (kelu on a pseudo-terminal) look for the cipher commands
@@ -10,3 +14,13 @@ namespace {
 const bool cipher_dir_set = setenv("KELU_CIPHER_DIR", ".", 0) == 0;
 
 }  // namespace
+
+namespace kelu::test {
+
+std::vector<std::string> this_environment() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) entries.emplace_back(*entry);
+    return entries;
+}
+
+}  // namespace kelu::test

@@ -1,5 +1,4 @@
 // C: seals a text under a password.
-#include <cstdlib>
 #include <string_view>
 
 #include "base/key_costs.h"
@@ -11,14 +10,8 @@ namespace {
 using namespace kelu;
 using namespace kelu::cipher;
 
-std::string_view setting(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? std::string_view() : value;
-}
-
 Outcome seal_input(ByteSource& input, ByteSink& output, const Passwords& passwords, const Options& options) {
-    SealingCost cost = sealing_cost(
-        {setting("KELU_KDF_OPSLIMIT"), setting("KELU_KDF_MEMLIMIT"), setting("KELU_KDF_LANES")}, "C");
+    SealingCost cost = sealing_cost(kdf_settings_from_environment(), "C");
     if (!cost.cost) return {.failure = cost.refusal};
     seal(input, output, passwords.password, *cost.cost, options.code_page);
     return {};

@@ -1,13 +1,12 @@
 #include "console/disk/disk_names.h"
 
-#include <sys/stat.h>
-
 #include <optional>
 #include <vector>
 
 #include "console/model/error.h"
 #include "console/system/folder.h"
 #include "console/system/folder_lookup.h"
+#include "console/system/paths.h"
 
 namespace kelu {
 
@@ -16,8 +15,7 @@ namespace {
 // The entry of a folder that stands for a part: the exact spelling, else the first
 // entry in byte order that is the same in capitals.
 std::optional<std::string> matching_entry(const std::string& folder, const std::string& typed, const std::string& wanted) {
-    struct stat info;
-    if (lstat((folder + typed).c_str(), &info) == 0) return typed;
+    if (entry_exists(folder + typed)) return typed;
     std::vector<std::string> matches =
         folded_matches(folder, wanted, [](std::string_view found) { return std::string(capitals(found)); });
     if (matches.empty()) return std::nullopt;
@@ -51,8 +49,7 @@ std::string disk_path(const ResolvedName& name) {
 }
 
 bool parent_is_directory(const std::string& path) {
-    struct stat info;
-    return stat(parent_folder(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return look_at(parent_folder(path), true).folder;
 }
 
 }  // namespace kelu

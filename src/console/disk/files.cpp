@@ -1,9 +1,5 @@
 #include "console/disk/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +13,7 @@
 #include "console/model/item_reader.h"
 #include "console/model/names.h"
 #include "console/system/io.h"
+#include "console/system/paths.h"
 #include "console/system/regular_file.h"
 
 namespace kelu {
@@ -218,17 +215,11 @@ void FileTable::rename(const Text& old_name, const Text& new_name) {
     impl_->check_not_open(to.full);
     std::string from_path = kelu::disk_path(from);
     std::string to_path = kelu::disk_path(to);
-    struct stat info;
-    if (lstat(from_path.c_str(), &info) != 0) fail_on(FileAction::rename, errno, from_path);
+    if (!entry_exists(from_path)) fail_on(FileAction::rename, errno, from_path);
     if (!parent_is_directory(to_path)) fail(ErrorCode::path_not_found);
     // Linux would replace a file under the new name; the rules refuse that.
     fault_point(FaultPoint::rename);
-    int result = renameat2(AT_FDCWD, from_path.c_str(), AT_FDCWD, to_path.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        if (lstat(to_path.c_str(), &info) == 0) fail(ErrorCode::file_already_exists);
-        result = ::rename(from_path.c_str(), to_path.c_str());
-    }
-    if (result != 0) fail_on(FileAction::rename, errno, to_path);
+    if (!rename_no_replace(from_path, to_path)) fail_on(FileAction::rename, errno, to_path);
     std::string from_folder = parent_folder(from_path);
     std::string to_folder = parent_folder(to_path);
     sync_folder_or_fail(from_folder);
@@ -242,7 +233,7 @@ void FileTable::remove(const Text& name) {
     if (resolved.wildcard) fail(ErrorCode::file_not_found);
     std::string path = kelu::disk_path(resolved);
     fault_point(FaultPoint::remove);
-    if (unlink(path.c_str()) != 0) fail_on(FileAction::remove, errno, path);
+    if (!remove_file(path)) fail_on(FileAction::remove, errno, path);
     sync_folder_or_fail(parent_folder(path));
 }
 

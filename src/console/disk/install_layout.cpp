@@ -1,8 +1,6 @@
 #include "console/disk/install_layout.h"
 
-#include <unistd.h>
-
-#include <climits>
+#include "console/system/paths.h"
 
 #ifndef KELU_LIBEXEC_FROM_BIN
 #error "the build sets KELU_LIBEXEC_FROM_BIN and KELU_SHARE_FROM_BIN"
@@ -11,10 +9,9 @@
 namespace kelu {
 
 std::string program_dir() {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return {};
-    std::string exe(path, static_cast<std::size_t>(length));
+    std::optional<std::string> own = own_program_path();
+    if (!own) return {};
+    const std::string& exe = *own;
     std::size_t slash = exe.rfind('/');
     if (slash == std::string::npos) return {};
     return exe.substr(0, slash == 0 ? 1 : slash);

@@ -1,13 +1,11 @@
 #include "console/run/command_search.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "base/folders.h"
 #include "console/disk/install_layout.h"
 #include "console/system/folder_lookup.h"
+#include "console/system/paths.h"
 #include "console/system/program_search.h"
 
 namespace kelu {
@@ -23,21 +21,16 @@ std::string fold(std::string_view name) {
 
 // A regular file that can be started: executable, or a batch file for the interpreter.
 bool runnable(const std::string& path) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    return is_batch_file(path) || access(path.c_str(), X_OK) == 0;
+    if (!look_at(path, true).regular) return false;
+    return is_batch_file(path) || may_execute(path);
 }
 
 // Nobody but the user can have put or changed it: the file (not a link) and its folder
 // belong to the user, and neither the group nor others may write to them.
 bool private_to_user(const std::string& path) {
-    struct stat file, folder;
-    if (lstat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
-    if (stat(parent_folder(path).c_str(), &folder) != 0) return false;
-    auto mine = [](const struct stat& info) {
-        return info.st_uid == geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-    };
-    return mine(file) && mine(folder);
+    PathFacts file = look_at(path, false);
+    return file.regular && only_this_user_may_change(file) &&
+           only_this_user_may_change(look_at(parent_folder(path), true));
 }
 
 // The file of the folder whose name matches with a-z folded and that accept takes: the
@@ -122,14 +115,14 @@ CommandLine interpreter_command(const Text& command_text, const CommandSettings&
 
     std::optional<FoundCommand> found = find_command(text.substr(start, end - start), settings.search_path);
     if (found && is_batch_file(found->path)) {
-        CommandLine line{interpreter, {interpreter, found->path}};
+        CommandLine line{interpreter, {interpreter, found->path}, settings.environment};
         for (std::string& word : words(rest)) line.argv.push_back(std::move(word));
         return line;
     }
     // A command found outside PATH is named by its path, since the interpreter would
     // not look there.
     if (found && !found->on_path) text = shell_quoted(found->path) + rest;
-    return CommandLine{interpreter, {interpreter, "-c", text}};
+    return CommandLine{interpreter, {interpreter, "-c", text}, settings.environment};
 }
 
 std::optional<CommandLine> program_command(const Text& program, const std::vector<Text>& arguments,
@@ -137,6 +130,7 @@ std::optional<CommandLine> program_command(const Text& program, const std::vecto
     std::optional<FoundCommand> found = find_program(cp437_to_utf8(program), settings.cipher_dir);
     if (!found) return std::nullopt;
     CommandLine line;
+    line.environment = settings.environment;
     if (is_batch_file(found->path)) {
         line.path = command_interpreter(settings);
         line.argv = {line.path, found->path};

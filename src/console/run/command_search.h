@@ -19,12 +19,14 @@ struct CommandSettings {
     std::string comspec;     // COMSPEC; empty when unset
     std::string cipher_dir;  // KELU_CIPHER_DIR; empty when unset
     std::string search_path = default_search_path;  // the folders of PATH
+    std::vector<std::string> environment = {};       // what the commands started get
 };
 
 // What to start: the file, and its arguments with argv[0] first.
 struct CommandLine {
     std::string path;
     std::vector<std::string> argv;
+    std::vector<std::string> environment = {};  // "NAME=value"
 };
 
 // The command interpreter: COMSPEC if set, else /bin/sh.

@@ -1,7 +1,5 @@
 #include "console/run/printer.h"
 
-#include <signal.h>
-
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -12,33 +10,13 @@
 #include "console/run/printer_lines.h"
 #include "console/system/child_process.h"
 #include "console/system/io.h"
+#include "console/system/paths.h"
 #include "console/system/printer_port.h"
 #include "console/system/program_search.h"
 #include "console/system/readiness.h"
+#include "console/system/sigpipe_ignored.h"
 
 namespace kelu {
-
-namespace {
-
-// A printer command that stops reading must not end the program: its pipe then
-// refuses the bytes with EPIPE instead.
-class SigpipeIgnored {
-public:
-    SigpipeIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGPIPE, &ignore, &previous_);
-    }
-    ~SigpipeIgnored() { sigaction(SIGPIPE, &previous_, nullptr); }
-    SigpipeIgnored(const SigpipeIgnored&) = delete;
-    SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
-
-private:
-    struct sigaction previous_ {};
-};
-
-}  // namespace
 
 struct Printer::Impl {
     Setup setup;
@@ -92,7 +70,7 @@ struct Printer::Impl {
     // The command of a job reads the bytes from a pipe; what it writes itself would
     // land on the program's screen, so it goes nowhere.
     void start_job() {
-        ProgramStart start{command.front(), command, environment_with({}), -1, {}, false};
+        ProgramStart start{command.front(), command, setup.environment, -1, {}, false};
         if (start_program(start, job, &fd) != 0) fail(ErrorCode::device_unavailable);
     }
 
@@ -145,7 +123,7 @@ void Printer::stop_waiting_when(std::function<bool()> run_ending) { impl_->run_e
 
 void Printer::print_line(const Text& text) {
     fault_point(FaultPoint::print);
-    SigpipeIgnored guard;
+    SigpipeIgnored guard;  // a printer command that stops reading: EPIPE, not the end
     if (!impl_->opened) impl_->open();
     impl_->write_bytes(impl_->lines.take(text + "\r\n"));
 }

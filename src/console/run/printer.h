@@ -26,6 +26,7 @@ public:
         std::vector<std::string> default_devices = {"/dev/usb/lp0", "/dev/lp0"};
         std::string search_path = default_search_path;  // PATH, where lp and lpr are looked for
         CodePage code_page = CodePage::cp437;  // the run's, which the UTF-8 form shows
+        std::vector<std::string> environment = {};       // what a printer command gets
     };
 
     explicit Printer(Setup setup);

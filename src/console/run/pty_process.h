@@ -3,8 +3,6 @@
 // given for its standard input go through a pipe that is closed once they are sent.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include "console/system/child_process.h"
 #include "console/system/unique_fd.h"
+#include "console/system/watch_set.h"
 
 namespace kelu {
 
@@ -21,20 +20,19 @@ public:
     static constexpr int rows = 25;
     static constexpr int columns = 80;
 
-    // Starts the program at path with argv (argv[0] included) and this program's
-    // environment with the extra entries ("NAME=value", in place of the same names),
-    // on a new terminal. Its standard input is that terminal, or a pipe
+    // Starts the program at path with argv (argv[0] included) and the environment
+    // ("NAME=value"), on a new terminal. Its standard input is that terminal, or a pipe
     // that gets the bytes of input (which must outlive the process object). A start
     // that fails ends the run: "Out of memory" for lack of memory, "Illegal function
     // call" for any other reason.
     PtyProcess(const std::string& path, const std::vector<std::string>& argv, const std::string* input,
-               const std::vector<std::string>& extra_environment = {});
+               const std::vector<std::string>& environment);
     ~PtyProcess();
     PtyProcess(const PtyProcess&) = delete;
     PtyProcess& operator=(const PtyProcess&) = delete;
 
     // Readable when there is output, room for bytes still to send, or the command ended.
-    int watch_fd() const { return epoll_.get(); }
+    int watch_fd() const { return watches_.fd(); }
     // Does what can be done without waiting: sends pending bytes, notes the end,
     // appends output read (a bounded amount at a time). True once the command has
     // ended and all its output has been read.
@@ -54,19 +52,15 @@ private:
     void send_input();
     void send_keys();
     bool read_output(std::string& output);
-    void watch(int fd, std::uint32_t events, std::uint32_t& registered);
     void watch_master();
     void stop_reading();
 
     UniqueFd master_;
     UniqueFd input_pipe_;
-    UniqueFd epoll_;
+    WatchSet watches_;
     // Killed and reaped if it is abandoned on the way out.
     ChildProcess child_;
     bool master_open_ = true;
-    std::uint32_t master_events_ = 0;
-    std::uint32_t input_events_ = 0;
-    std::uint32_t pidfd_events_ = 0;
     std::string keys_pending_;
     const std::string* input_;
     std::size_t input_sent_ = 0;

@@ -43,7 +43,7 @@ public:
         if (!set_nonblocking(output_read_.get()) || (input_write_ && !set_nonblocking(input_write_.get())))
             start_failed(errno);
         fault_point(FaultPoint::command);
-        ProgramStart start{line.path, line.argv, environment_with({}), -1,
+        ProgramStart start{line.path, line.argv, line.environment, -1,
                            {{0, input_fd}, {1, output_write.get()}, {3, password_read.get()}}, true};
         if (int error = start_program(start, child_, nullptr); error != 0) start_failed(error);
         if (!watches_.open()) start_failed(errno);

@@ -14,7 +14,6 @@
 
 #include "console/system/io.h"
 
-extern char** environ;
 
 namespace kelu {
 
@@ -156,6 +155,11 @@ void ChildProcess::signal(int sig) {
     ::kill(pid_, sig);
 }
 
+void ChildProcess::hang_up() {
+    signal(SIGHUP);
+    signal(SIGCONT);
+}
+
 void ChildProcess::release() {
     pid_ = -1;
     pidfd_.reset();
@@ -168,19 +172,6 @@ void ChildProcess::kill_now() {
     signal(SIGKILL);
     reap(true);
     pid_ = -1;
-}
-
-std::vector<std::string> environment_with(const std::vector<std::string>& extra) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry) {
-        std::string_view own(*entry);
-        bool replaced = false;
-        for (const std::string& added : extra)
-            replaced = replaced || own.substr(0, own.find('=') + 1) == std::string_view(added).substr(0, added.find('=') + 1);
-        if (!replaced) env.emplace_back(own);
-    }
-    env.insert(env.end(), extra.begin(), extra.end());
-    return env;
 }
 
 int start_program(const ProgramStart& start, ChildProcess& child, UniqueFd* input) {

@@ -38,6 +38,9 @@ public:
     End wait_for_end(std::optional<Millis> limit, const std::function<bool()>& also_ending = {});
     // Sends the signal to the program and, when it leads a session, to its group.
     void signal(int sig);
+    // The terminal went away: SIGHUP to the program (and its group), and SIGCONT so that
+    // a stopped one sees it.
+    void hang_up();
     // Lets the program run on alone, no longer waited for.
     void release();
     // Kills the program (and its group) and reaps it.
@@ -76,8 +79,5 @@ struct ProgramStart {
 // Starts the program; with input, its standard input is a pipe whose write end (not
 // blocking) is given there. 0, or the error number of what failed (the exec included).
 int start_program(const ProgramStart& start, ChildProcess& child, UniqueFd* input);
-
-// This program's environment, with the extra entries ("NAME=value") after it.
-std::vector<std::string> environment_with(const std::vector<std::string>& extra);
 
 }  // namespace kelu

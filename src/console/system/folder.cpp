@@ -60,26 +60,7 @@ std::vector<std::string> Folder::names() const {
 
 OpenedFile Folder::open_regular(const std::string& name) const {
     fault_point(FaultPoint::open);
-    OpenedFile opened;
-    opened.fd.reset(::openat(fd_.get(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
-    if (!opened.fd) {
-        opened.error = errno;
-        opened.not_regular = opened.error == ELOOP;
-        return opened;
-    }
-    struct stat info;
-    if (::fstat(opened.fd.get(), &info) != 0) {
-        opened.error = errno;
-        opened.fd.reset();
-        return opened;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        opened.fd.reset();
-        opened.not_regular = true;
-        return opened;
-    }
-    ::fcntl(opened.fd.get(), F_SETFL, ::fcntl(opened.fd.get(), F_GETFL) & ~O_NONBLOCK);
-    return opened;
+    return open_regular_at(fd_.get(), name, false);
 }
 
 std::optional<std::string> Folder::contents(const std::string& name) const {
@@ -97,7 +78,10 @@ std::optional<std::string> Folder::contents(const std::string& name) const {
 
 UniqueFd Folder::unnamed_file() const {
     fault_point(FaultPoint::open);
-    return UniqueFd(::openat(fd_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    UniqueFd fd(::openat(fd_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    // The mode is 0600 whatever the umask left of it.
+    if (fd && ::fchmod(fd.get(), 0600) != 0) return UniqueFd();
+    return fd;
 }
 
 UniqueFd Folder::new_file(const std::string& name) const {

@@ -58,6 +58,8 @@ bool write_all(int fd, std::string_view bytes) {
     return true;
 }
 
+bool empty_file(int fd) { return ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0; }
+
 bool sync_file(int fd) {
     fault_point(FaultPoint::sync_file);
     return ::fsync(fd) == 0;

@@ -23,6 +23,9 @@ ssize_t write_some(int fd, std::string_view bytes);
 // Writes every byte; false on failure (a write that stores nothing counts as one).
 bool write_all(int fd, std::string_view bytes);
 
+// Empties the file and writes from its start again; false on failure.
+bool empty_file(int fd);
+
 // fsync: the file's bytes and size last through a power cut; false on failure.
 bool sync_file(int fd);
 // fdatasync: the same for its bytes and size alone, which is all an appended file needs.

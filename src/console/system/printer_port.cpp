@@ -22,6 +22,4 @@ OpenedPrinter open_printer(const std::string& path) {
     return opened;
 }
 
-bool path_exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
 }  // namespace kelu

@@ -18,7 +18,4 @@ struct OpenedPrinter {
 // off: the open does not wait for a reader, and fails.
 OpenedPrinter open_printer(const std::string& path);
 
-// Whether anything lies under the name.
-bool path_exists(const std::string& path);
-
 }  // namespace kelu

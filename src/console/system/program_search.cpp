@@ -1,7 +1,6 @@
 #include "console/system/program_search.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "console/system/paths.h"
 
 namespace kelu {
 
@@ -10,8 +9,7 @@ std::string search_path(const std::optional<std::string>& path_setting) {
 }
 
 bool executable_file(const std::string& path) {
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return look_at(path, true).regular && may_execute(path);
 }
 
 std::optional<std::string> find_on_path(const std::string& name, const std::string& folders,

@@ -29,8 +29,14 @@ OpenedFile refused() {
 }  // namespace
 
 OpenedFile open_regular(const std::string& path, bool follow_link) {
+    return open_regular_at(AT_FDCWD, path, follow_link);
+}
+
+OpenedFile open_regular_at(int folder, const std::string& name, bool follow_link) {
+    // Not blocking, so that a FIFO without a writer cannot hold the open; a regular
+    // file reads the same either way.
     int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (follow_link ? 0 : O_NOFOLLOW);
-    UniqueFd fd(::open(path.c_str(), flags));
+    UniqueFd fd(::openat(folder, name.c_str(), flags));
     if (!fd) return errno == ELOOP && !follow_link ? refused() : failed(errno);
     struct stat info;
     if (::fstat(fd.get(), &info) != 0) return failed(errno);

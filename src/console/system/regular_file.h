@@ -19,6 +19,9 @@ struct OpenedFile {
 // For reading. A link under the name is followed only when follow_link says so
 // (otherwise it counts as not regular).
 OpenedFile open_regular(const std::string& path, bool follow_link);
+// The same for a name in the folder of that descriptor. This is the one place where
+// the rule is kept.
+OpenedFile open_regular_at(int folder, const std::string& name, bool follow_link);
 
 // A new empty regular file of mode 0600 for writing, put under the name at once. A file
 // or a link of that name is replaced (the link's target is never touched), but not a

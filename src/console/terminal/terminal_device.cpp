@@ -9,14 +9,12 @@
 #include <cwchar>
 
 #include <curses.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include "base/wiping_allocator.h"
 #include "console/model/key_decoder.h"
 #include "console/system/io.h"
 #include "console/system/readiness.h"
+#include "console/system/terminal_line.h"
 #include "console/terminal/curses_keys.h"
 #include "console/terminal/terminal_look.h"
 #include "console/terminal/terminal_signals.h"
@@ -49,14 +47,6 @@ void end_open_screen() {
     open_screen = nullptr;
 }
 
-// Ctrl+S and Ctrl+Q are keys, not flow control: a stopped output would look like a hang.
-void keys_not_flow_control(int fd) {
-    termios modes;
-    if (tcgetattr(fd, &modes) != 0) return;
-    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    tcsetattr(fd, TCSANOW, &modes);
-    def_prog_mode();
-}
 
 class TerminalDevice : public Device {
 public:
@@ -70,7 +60,9 @@ public:
         keypad(stdscr, TRUE);
         nodelay(stdscr, TRUE);
         set_escdelay(escape_delay_ms);
+        // Ctrl+S and Ctrl+Q are keys, not flow control: a stopped output would look like a hang.
         keys_not_flow_control(fd_);
+        def_prog_mode();
         if (has_colors()) {
             start_color();
             // Every cell of the screen names its colours; with the terminal's own
@@ -148,7 +140,7 @@ public:
     bool interactive() override { return interactive_; }
 
     void plain_output(std::string_view cp437_text) override {
-        if (!isatty(STDOUT_FILENO)) write_all(STDOUT_FILENO, utf8_of(code_page_, cp437_text));
+        if (!is_terminal(1)) write_all(1, utf8_of(code_page_, cp437_text));
     }
 
     void command_mode(bool on) override {
@@ -161,6 +153,7 @@ public:
             cbreak();
         }
         keys_not_flow_control(fd_);
+        def_prog_mode();
     }
 
     void finish() override {
@@ -221,8 +214,7 @@ private:
     bool fits() const { return LINES >= Screen::rows && COLS >= Screen::columns; }
 
     void resize() {
-        winsize size{};
-        if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) resize_term(size.ws_row, size.ws_col);
+        if (std::optional<WindowSize> size = window_size(fd_)) resize_term(size->rows, size->columns);
         erase();
         clearok(curscr, TRUE);
         draw();
@@ -323,7 +315,7 @@ std::string crash_restore_bytes() {
 
 std::unique_ptr<Device> open_terminal_device(const std::string& term_name, CodePage code_page) {
     std::setlocale(LC_ALL, "");
-    bool interactive = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    bool interactive = is_terminal(0) && is_terminal(1);
 
     // With input or output redirected, the screen and keyboard are the controlling terminal.
     FILE* tty = nullptr;
@@ -338,8 +330,7 @@ std::unique_ptr<Device> open_terminal_device(const std::string& term_name, CodeP
         in = out = tty;
     }
     int fd = fileno(out);
-    termios shell_modes{};
-    tcgetattr(fd, &shell_modes);
+    termios shell_modes = terminal_modes(fd).value_or(termios{});
 
     // Before the screen opens, so that ncurses leaves these signals to us.
     if (!terminal_signals::install()) {

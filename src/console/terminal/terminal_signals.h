@@ -1,12 +1,12 @@
-// Signals while the program has the terminal. Ctrl+C (SIGINT) requests a break;
-// SIGHUP, SIGTERM and SIGQUIT a hang-up; SIGWINCH a repaint. The handlers only set a
-// flag and write a byte to the wake pipe of the system layer, which every wait watches. A crash signal puts
-// the terminal's modes back, then takes its course.
+// Signals while the program has the terminal: Ctrl+C requests a break; SIGHUP, SIGTERM
+// and SIGQUIT a hang-up; SIGWINCH a repaint. The handlers are the system layer's
+// (signal_handlers): they only set a flag and wake every wait. A crash signal puts the
+// terminal's modes back, then takes its course.
 #pragma once
 
 #include <string>
 
-#include <termios.h>
+#include "console/system/terminal_line.h"
 
 namespace kelu::terminal_signals {
 

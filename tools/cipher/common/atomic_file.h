@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/byte_stream.h"
+#include "console/system/folder.h"
 #include "console/system/unique_fd.h"
 
 namespace kelu::cipher {
@@ -36,7 +37,9 @@ public:
 
 private:
     std::string name_;
-    UniqueFd folder_, fd_;
+    std::string temporary_;  // the hidden name that holds the output, where there is one
+    Folder folder_;
+    UniqueFd fd_;
     bool unnamed_ = false;
     std::uint64_t written_ = 0, next_fault_point_ = 0;
 };

@@ -1,8 +1,5 @@
 #include "common/command.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include "common/memory_stream.h"
 #include "common/password.h"
 #include "common/terminal_password.h"
+#include "console/system/unique_fd.h"
 
 namespace kelu::cipher {
 
@@ -68,7 +66,7 @@ std::optional<int> descriptor_number(const char* text) {
         if (*c < '0' || *c > '9' || number > INT_MAX / 10) return std::nullopt;
         number = number * 10 + (*c - '0');
     }
-    if (*text == '\0' || number <= STDERR_FILENO || number > INT_MAX) return std::nullopt;
+    if (*text == '\0' || number <= standard_error || number > INT_MAX) return std::nullopt;
     return static_cast<int>(number);
 }
 
@@ -76,17 +74,15 @@ std::optional<int> descriptor_number(const char* text) {
 int run_filter(const Command& command, const char* descriptor, const Options& options) {
     const std::optional<int> fd = descriptor_number(descriptor);
     if (!fd) return status_wrong_arguments;
-    // A reader that goes away makes a write fail, not the process die.
-    signal(SIGPIPE, SIG_IGN);
     try {
         if (sodium_init() < 0) return status_failed;
         LockedBytes password(password_capacity);
         const PasswordStatus status = read_descriptor(*fd, password);
-        close(*fd);
+        UniqueFd{*fd}.reset();
         if (status != PasswordStatus::read) return status_failed;
         const Passwords passwords{password.view(), std::nullopt};
-        DescriptorSource input(STDIN_FILENO);
-        DescriptorSink output(STDOUT_FILENO);
+        DescriptorSource input(standard_input);
+        DescriptorSink output(standard_output);
         if (!command.held_output) {
             Outcome outcome = command.work(input, output, passwords, options);
             return outcome.failure.empty() ? outcome.status : status_failed;
@@ -115,7 +111,7 @@ int run_by_hand(const Command& command, const char* form, const char* input_path
     std::optional<ByteView> earlier;
     if (form != nullptr && std::strcmp(form, password_standard_input) == 0) {
         // Code page 437 bytes, as kelu stores them: taken exactly, the empty password too.
-        if (const char* problem = password_problem(read_descriptor(STDIN_FILENO, typed.password)))
+        if (const char* problem = password_problem(read_descriptor(standard_input, typed.password)))
             return failed(command, problem);
         password = typed.password.view();
     } else {
@@ -189,10 +185,10 @@ void print_usage(const Command& command) {
 }  // namespace
 
 int run_command(const Command& command, int argc, char** argv) {
-    // No core dump may carry the password or the plain text, and a file-size limit must
-    // give a failed write, not a kill.
+    // No core dump may carry the password or the plain text, and a file-size limit or a
+    // reader that goes away must give a failed write, not a kill.
     guard_process();
-    signal(SIGXFSZ, SIG_IGN);
+    writes_fail_instead_of_signals();
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         print_usage(command);
         return 0;

@@ -1,7 +1,5 @@
 #include "common/password.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <string_view>
 

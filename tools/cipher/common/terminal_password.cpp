@@ -1,66 +1,14 @@
 #include "common/terminal_password.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <string_view>
 
+#include "console/system/echo_off.h"
 #include "console/system/io.h"
 #include "console/system/unique_fd.h"
 
 namespace kelu::cipher {
 
 namespace {
-
-// The terminal's modes before the echo went off, for a signal that ends the process
-// meanwhile to put back.
-int terminal_fd = -1;
-termios saved_modes{};
-constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-void restore_and_die(int signal_number) {
-    tcsetattr(terminal_fd, TCSANOW, &saved_modes);
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
-}
-
-// Echo off (the line end still shows) for its lifetime. A stop would leave the shell
-// without echo, so Ctrl+Z does nothing meanwhile.
-class EchoOff {
-public:
-    explicit EchoOff(int fd) {
-        if (tcgetattr(fd, &saved_modes) != 0) return;
-        terminal_fd = fd;
-        struct sigaction action{};
-        action.sa_handler = restore_and_die;
-        sigfillset(&action.sa_mask);
-        for (std::size_t i = 0; i < std::size(ending_signals); ++i) sigaction(ending_signals[i], &action, &old_[i]);
-        struct sigaction ignore{};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGTSTP, &ignore, &old_stop_);
-        termios quiet = saved_modes;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        quiet.c_lflag |= ECHONL;
-        on_ = tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
-    }
-    ~EchoOff() {
-        if (terminal_fd < 0) return;
-        tcsetattr(terminal_fd, TCSANOW, &saved_modes);
-        for (std::size_t i = 0; i < std::size(ending_signals); ++i) sigaction(ending_signals[i], &old_[i], nullptr);
-        sigaction(SIGTSTP, &old_stop_, nullptr);
-        terminal_fd = -1;
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-    bool on() const { return on_; }
-
-private:
-    struct sigaction old_[std::size(ending_signals)]{};
-    struct sigaction old_stop_{};
-    bool on_ = false;
-};
 
 // One line typed after the prompt, its line end left out.
 PasswordStatus ask_once(int fd, std::string_view prompt, TypedPassword& password) {
@@ -87,7 +35,7 @@ PasswordStatus ask_once(int fd, std::string_view prompt, TypedPassword& password
 }  // namespace
 
 PasswordStatus ask_password(TypedPassword& password, bool confirm) {
-    UniqueFd fd(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd = open_controlling_terminal();
     if (!fd) return PasswordStatus::no_terminal;
     PasswordStatus status = ask_once(fd.get(), "Senha: ", password);
     if (status != PasswordStatus::read || !confirm) return status;

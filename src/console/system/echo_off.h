@@ -1,0 +1,32 @@
+// The controlling terminal, for a password typed by hand, with its echo off.
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include "console/system/unique_fd.h"
+
+namespace kelu {
+
+// The process's controlling terminal for reading and writing; empty without one.
+UniqueFd open_controlling_terminal();
+
+// Echo off on the terminal (the line end still shows) for its lifetime. SIGINT, SIGTERM,
+// SIGHUP and SIGQUIT put the echo back before they end the process; a stop would leave
+// the shell without echo, so Ctrl+Z does nothing meanwhile.
+class EchoOff {
+public:
+    explicit EchoOff(int fd);
+    ~EchoOff();
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+    // False when the descriptor is no terminal or its echo would not go off.
+    bool on() const { return on_; }
+
+private:
+    struct sigaction old_[4]{};
+    struct sigaction old_stop_{};
+    bool on_ = false;
+};
+
+}  // namespace kelu
