@@ -53,6 +53,16 @@ bool ended(const std::string& pid_file) {
     return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
 }
 
+// Whether it has ended, or does within a bound far above what a killed process takes to
+// go (the kill is sent when the call returns, not awaited process by process).
+bool ends(const std::string& pid_file) {
+    for (int tries = 0; tries < 500; ++tries) {
+        if (ended(pid_file)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // A command that notes its number, then takes 30 s, deaf to the hang-up and the
 // termination a stop might try first.
 const std::string long_running = "echo $$ > running.pid; trap '' HUP TERM; sleep 30 & wait; sleep 30";
@@ -78,7 +88,7 @@ TEST_F(RunEnd, DIsStoppedAtOnce) {
     test::write_sealed("doc.dir", "\"linha\"\r\n", "senha");
     password.assign("senha");
     EXPECT_LT(seconds_of([&](Console& console) { console.unseal_document("doc", password); }), 2.0);
-    EXPECT_TRUE(ended("running.pid"));
+    EXPECT_TRUE(ends("running.pid"));
 }
 
 TEST_F(RunEnd, COutlivingTheFinishLimitIsKilled) {
@@ -93,7 +103,7 @@ TEST_F(RunEnd, COutlivingTheFinishLimitIsKilled) {
     const double limit = std::chrono::duration<double>(finish_limit).count();
     EXPECT_GE(took, limit - 0.5);  // it had the limit to end by itself
     EXPECT_LT(took, limit + 10.0);
-    EXPECT_TRUE(ended("running.pid"));
+    EXPECT_TRUE(ends("running.pid"));
 }
 
 TEST_F(RunEnd, ACommandOutlivingTheFinishLimitIsKilled) {
@@ -105,7 +115,7 @@ TEST_F(RunEnd, ACommandOutlivingTheFinishLimitIsKilled) {
     const double limit = std::chrono::duration<double>(finish_limit).count();
     EXPECT_GE(took, limit - 0.5);
     EXPECT_LT(took, limit + 10.0);
-    EXPECT_TRUE(ended("running.pid"));
+    EXPECT_TRUE(ends("running.pid"));
 }
 
 }  // namespace
