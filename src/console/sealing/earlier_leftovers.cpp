@@ -82,9 +82,9 @@ void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const C
         Entry found = place.folder.entry(entry);
         if (found.kind != EntryKind::regular || found.owner != this_user()) continue;
         Leftover leftover{entry, capitals(entry) == temporary, false, {}};
-        std::optional<std::string> bytes = place.folder.contents(entry);
+        std::optional<LockedString> bytes = place.folder.contents(entry);
         if (!bytes) continue;
-        const std::size_t inner = sealed_offset(*bytes);
+        const std::size_t inner = sealed_offset(std::string_view(*bytes));
         std::string_view sealed_bytes = std::string_view(*bytes).substr(inner);
         if (has_magic(sealed_bytes)) {
             if (deciphers_to(place.folder, entry, document.text, d, password, waits)) {
@@ -92,7 +92,7 @@ void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const C
                 leftover.sealed = sealed_bytes;
             }
         } else {
-            leftover.redundant = std::string_view(document.text).starts_with(*bytes);
+            leftover.redundant = std::string_view(document.text).starts_with(std::string_view(*bytes));
         }
         leftovers.push_back(std::move(leftover));
     }
@@ -112,10 +112,10 @@ void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const C
     if (!leftovers.empty()) place.folder.sync();
 }
 
-bool give_back_notice_form(const DocumentPlace& place, const std::string& bytes) {
+bool give_back_notice_form(const DocumentPlace& place, std::string_view bytes) {
     const std::size_t inner = sealed_offset(bytes);
-    if (inner == 0 || !whole_sealed_file(std::string_view(bytes).substr(inner))) return false;
-    put_sealed_back(place, std::string_view(bytes).substr(inner));
+    if (inner == 0 || !whole_sealed_file(bytes.substr(inner))) return false;
+    put_sealed_back(place, bytes.substr(inner));
     return true;
 }
 

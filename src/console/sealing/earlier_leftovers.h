@@ -31,6 +31,6 @@ void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const C
 
 // A notice form on disk whose sealed bytes are whole goes back to being those bytes.
 // Gives true when it did; the file must then be opened again.
-bool give_back_notice_form(const DocumentPlace& place, const std::string& bytes);
+bool give_back_notice_form(const DocumentPlace& place, std::string_view bytes);
 
 }  // namespace kelu

@@ -111,7 +111,7 @@ Journal::Found Journal::open(LockedString& plain) {
     if (entry.kind == EntryKind::missing) return Found::none;
     if (entry.kind != EntryKind::regular || entry.owner != this_user() || (entry.mode & 077) != 0 || !keyring_)
         return Found::left_alone;
-    std::optional<std::string> bytes = folder_.contents(file_name_);
+    std::optional<LockedString> bytes = folder_.contents(file_name_);
     if (!bytes || bytes->size() < header_size || bytes->substr(0, magic.size()) != magic ||
         static_cast<unsigned char>((*bytes)[magic.size()]) != version)
         return Found::left_alone;

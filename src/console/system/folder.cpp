@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "base/fault_hook.h"
+#include "base/wiping_allocator.h"
 #include "console/system/io.h"
 
 namespace kelu {
@@ -63,24 +64,28 @@ OpenedFile Folder::open_regular(const std::string& name) const {
     return open_regular_at(fd_.get(), name, false);
 }
 
-std::optional<std::string> Folder::contents(const std::string& name) const {
+std::optional<LockedString> Folder::contents(const std::string& name) const {
     OpenedFile opened = open_regular(name);
     if (!opened) return std::nullopt;
-    std::string bytes;
+    // What is read may be a plain leftover of an earlier version: it stays in locked memory.
+    LockedString bytes;
     char block[4096];
-    for (;;) {
-        ssize_t got = read_some(opened.fd.get(), block, sizeof block);
-        if (got < 0) return std::nullopt;
-        if (got == 0) return bytes;
-        bytes.append(block, static_cast<std::size_t>(got));
-    }
+    ssize_t got;
+    while ((got = read_some(opened.fd.get(), block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(got));
+    wipe_memory(block, sizeof block);
+    if (got < 0) return std::nullopt;
+    return bytes;
 }
 
 UniqueFd Folder::unnamed_file() const {
     fault_point(FaultPoint::open);
     UniqueFd fd(::openat(fd_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     // The mode is 0600 whatever the umask left of it.
-    if (fd && ::fchmod(fd.get(), 0600) != 0) return UniqueFd();
+    if (fd && ::fchmod(fd.get(), 0600) != 0) {
+        int error = errno;
+        fd.reset();
+        errno = error;
+    }
     return fd;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/locked_memory.h"
 #include "console/system/regular_file.h"
 #include "console/system/unique_fd.h"
 
@@ -56,7 +57,7 @@ public:
     // is refused before anything could block on it.
     OpenedFile open_regular(const std::string& name) const;
     // All the bytes of a regular file of the folder; nothing when it cannot be read.
-    std::optional<std::string> contents(const std::string& name) const;
+    std::optional<LockedString> contents(const std::string& name) const;
     // A new file of mode 0600 with no name, for reading and writing; empty where the file
     // system has none (EOPNOTSUPP, EISDIR or EINVAL) or it cannot be made.
     UniqueFd unnamed_file() const;
