@@ -123,9 +123,8 @@ TEST_F(Journal, TheLineLimitCountsTheJournaledLines) {
     std::vector<std::string> kept = first;
     kept.insert(kept.end(), more.begin(), more.begin() + 9);
     EXPECT_EQ(write_again([](const Screen&) {}, more), 0);
-    std::string sealed = folder.read("doc.dir");
     // The lines past the limit went to the password prompts: the seal is of the 479.
-    EXPECT_EQ(sealed.substr(0, quoted_all(kept).size()), quoted_all(kept));
+    EXPECT_EQ(folder.read("doc.dir"), quoted_all(kept));
 }
 
 TEST_F(Journal, AJournalWhoseKeyIsGoneIsRemovedAndItsLinesAreLost) {

@@ -22,7 +22,6 @@ public:
     // Takes the lock; "Permission denied" when another run holds it, "Device I/O error"
     // when the runtime folder or its lock file cannot be had.
     void take(const std::string& runtime_setting, const FolderIdentity& folder, const std::string& folded_name);
-    void release() { fd_.reset(); }
     bool held() const { return static_cast<bool>(fd_); }
 
 private:

@@ -59,10 +59,6 @@ public:
     void append(std::string_view block);
     // Once the document is sealed: the file and its key go.
     void remove();
-    // False when the lines are kept in memory only.
-    bool on_disk() const { return keyring_.has_value(); }
-
-    const std::string& file_name() const { return file_name_; }
 
 private:
     struct Keys;
