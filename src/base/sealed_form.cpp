@@ -2,19 +2,11 @@
 
 #include <algorithm>
 
+#include "base/little_endian.h"
+
 namespace kelu {
 
 namespace {
-
-void put_le(std::string& out, std::size_t at, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<char>(value >> (8 * i));
-}
-
-std::uint64_t get_le(std::string_view in, std::size_t at, int bytes) {
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(in[at + i]);
-    return value;
-}
 
 // Where the salt lies: right after the cost fields, which have a lanes byte from version
 // 2 on, and a code page after it from version 3 on.
@@ -38,13 +30,13 @@ std::string encode_header(const SealedHeader& header) {
     std::string out(header_size_of(header.version), '\0');
     out.replace(0, sealed_magic.size(), sealed_magic);
     out[version_at] = static_cast<char>(header.version);
-    put_le(out, passes_at, header.cost.passes, 4);
-    put_le(out, memory_at, header.cost.memory, 8);
-    if (header.version != 1) put_le(out, lanes_at, header.cost.lanes, 1);
+    put_little_endian(out, passes_at, header.cost.passes, 4);
+    put_little_endian(out, memory_at, header.cost.memory, 8);
+    if (header.version != 1) put_little_endian(out, lanes_at, header.cost.lanes, 1);
     const std::size_t at = salt_at(header.version);
     std::copy(header.salt.begin(), header.salt.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
     std::copy(header.nonce.begin(), header.nonce.end(), out.begin() + static_cast<std::ptrdiff_t>(at + salt_size));
-    if (header.version >= 3) put_le(out, code_page_at, number_of(header.code_page), 2);
+    if (header.version >= 3) put_little_endian(out, code_page_at, number_of(header.code_page), 2);
     return out;
 }
 
@@ -56,11 +48,11 @@ std::optional<SealedHeader> parse_header(std::string_view first_bytes) {
     header.version = static_cast<unsigned char>(first_bytes[version_at]);
     const std::size_t size = header_size_of(header.version);
     if (size == 0 || first_bytes.size() < size) return std::nullopt;
-    header.cost = {get_le(first_bytes, passes_at, 4), get_le(first_bytes, memory_at, 8),
-                   header.version == 1 ? 1 : get_le(first_bytes, lanes_at, 1)};
+    header.cost = {little_endian(first_bytes, passes_at, 4), little_endian(first_bytes, memory_at, 8),
+                   header.version == 1 ? 1 : little_endian(first_bytes, lanes_at, 1)};
     if (!kdf_cost_accepted(header.version, header.cost)) return std::nullopt;
     if (header.version >= 3) {
-        std::optional<CodePage> page = code_page_numbered(static_cast<unsigned>(get_le(first_bytes, code_page_at, 2)));
+        std::optional<CodePage> page = code_page_numbered(static_cast<unsigned>(little_endian(first_bytes, code_page_at, 2)));
         if (!page) return std::nullopt;
         header.code_page = *page;
     }

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "base/code_page.h"
+#include "base/little_endian.h"
 #include "console/disk/errno_errors.h"
 #include "console/model/error.h"
 #include "console/model/names.h"
@@ -29,16 +30,6 @@ constexpr std::size_t chunk_overhead = crypto_secretstream_xchacha20poly1305_ABY
 constexpr std::size_t longest_chunk = 65536 + chunk_overhead;
 // The blocks a recovered journal is written again in.
 constexpr std::size_t block_size = 512;
-
-void put_le(std::string& out, std::uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
-}
-
-std::uint64_t get_le(std::string_view in, std::size_t at, int bytes) {
-    std::uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
-    return value;
-}
 
 const unsigned char* bytes_of(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
@@ -65,22 +56,23 @@ Journal::Journal(const Folder& folder, const std::string& file_name, JournalIden
 
 Journal::~Journal() = default;
 
-// What a chunk of the first place binds: the header, where the journal lies and whose it is.
+// What the first chunk binds: the header, where the journal lies and whose it is.
+std::string Journal::first_chunk_data() const {
+    std::string associated = header_;
+    append_little_endian(associated, identity_.folder.device, 8);
+    append_little_endian(associated, identity_.folder.inode, 8);
+    append_little_endian(associated, identity_.user, 4);
+    return associated + identity_.folded_name;
+}
+
 void Journal::add_chunk(std::string& out, std::string_view block, bool first) {
-    std::string associated;
-    if (first) {
-        associated = header_;
-        put_le(associated, identity_.folder.device, 8);
-        put_le(associated, identity_.folder.inode, 8);
-        put_le(associated, identity_.user, 4);
-        associated += identity_.folded_name;
-    }
+    const std::string associated = first ? first_chunk_data() : std::string();
     LockedString chunk(block.size() + chunk_overhead, '\0');
     unsigned long long length = 0;
     crypto_secretstream_xchacha20poly1305_push(&keys_->stream, reinterpret_cast<unsigned char*>(chunk.data()), &length,
                                                bytes_of(block), block.size(), bytes_of(associated), associated.size(),
                                                crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
-    put_le(out, length, 4);
+    append_little_endian(out, length, 4);
     out.append(chunk.data(), static_cast<std::size_t>(length));
 }
 
@@ -90,7 +82,7 @@ void Journal::start(std::string_view first_blocks, std::string_view key_id) {
     if (first_blocks.empty()) return;
     header_.assign(magic);
     header_.push_back(static_cast<char>(version));
-    put_le(header_, identity_.code_page, 2);
+    append_little_endian(header_, identity_.code_page, 2);
     header_ += key_id;
     std::string stream_header(stream_header_size, '\0');
     crypto_secretstream_xchacha20poly1305_init_push(&keys_->stream, reinterpret_cast<unsigned char*>(stream_header.data()),
@@ -127,17 +119,13 @@ Journal::Found Journal::open(LockedString& plain) {
                                                         keys_->key.data()) != 0)
         return Found::left_alone;
     header_.assign(file.substr(0, header_size));
-    std::string associated = header_;
-    put_le(associated, identity_.folder.device, 8);
-    put_le(associated, identity_.folder.inode, 8);
-    put_le(associated, identity_.user, 4);
-    associated += identity_.folded_name;
+    const std::string associated = first_chunk_data();
 
     LockedString recovered;
     std::size_t at = header_size;
     // A chunk cut short at the end is the one a kill interrupted: what came before stands.
     while (file.size() - at >= 4) {
-        std::size_t length = static_cast<std::size_t>(get_le(file, at, 4));
+        std::size_t length = static_cast<std::size_t>(little_endian(file, at, 4));
         if (length < chunk_overhead || length > longest_chunk) return Found::left_alone;
         if (file.size() - at - 4 < length) break;
         LockedString block(length - chunk_overhead, '\0');
@@ -165,7 +153,7 @@ Journal::Found Journal::open(LockedString& plain) {
     }
     // Lines journaled under the other code page go on in this run's, in their nearest forms.
     const CodePage journaled =
-        code_page_numbered(static_cast<unsigned>(get_le(file, code_page_at, 2))).value_or(CodePage::cp437);
+        code_page_numbered(static_cast<unsigned>(little_endian(file, code_page_at, 2))).value_or(CodePage::cp437);
     const CodePage run_page = code_page_numbered(identity_.code_page).value_or(CodePage::cp437);
     if (journaled != run_page) {
         LockedString shown;

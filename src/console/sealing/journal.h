@@ -63,6 +63,7 @@ public:
 private:
     struct Keys;
     void start(std::string_view first_blocks, std::string_view key_id);
+    std::string first_chunk_data() const;
     void add_chunk(std::string& out, std::string_view block, bool first);
 
     const Folder& folder_;
