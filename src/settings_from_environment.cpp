@@ -34,7 +34,6 @@ Settings settings_from_environment() {
     settings.kdf_memlimit = kdf.memory;
     settings.kdf_lanes = kdf.lanes;
     settings.term = text_of("TERM");
-    settings.runtime_dir = text_of("XDG_RUNTIME_DIR");
     for (char** entry = environ; *entry != nullptr; ++entry) settings.environment.emplace_back(*entry);
     return settings;
 }

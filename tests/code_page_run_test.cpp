@@ -116,13 +116,13 @@ TEST_F(CodePageRun, TypingUnder860ShowsItsLettersAndTheJournalRecordsIt) {
     const std::string journal = read_bytes(".rascunho.dir.journal");
     ASSERT_GE(journal.size(), 11u);
     EXPECT_EQ(journal.substr(0, 8), "KELUJRNL");
-    EXPECT_EQ(test::little_endian(journal, 9, 2), 860u);
+    EXPECT_EQ(test::little_endian(journal, 10, 2), 860u);
 
     // Taken up under 437, the lines go on in 437, and the journal with them.
     const Ran taken_up = run("437", U"Nrascunho\r");
     const std::string in_437 = "A\x87" "ao, nao h\xA0 pao nem ma\x87" "a!";
     EXPECT_NE(std::find(taken_up.rows.begin(), taken_up.rows.end(), in_437), taken_up.rows.end());
-    EXPECT_EQ(test::little_endian(read_bytes(".rascunho.dir.journal"), 9, 2), 437u);
+    EXPECT_EQ(test::little_endian(read_bytes(".rascunho.dir.journal"), 10, 2), 437u);
 }
 
 // Documents of versions 1 and 2 are 437's: under 860, ä (which 860 lacks) shows as a,

@@ -21,14 +21,15 @@ TEST(ConsoleFiles, TheEndOfTheProgramGivesWhatTheBufferHoldsToTheJournal) {
         Console console(device, test::test_settings());
         console.open_for_writing("doc.dir", 1);
         console.write_file_line(1, "typed, secret");
-        EXPECT_TRUE(folder.names().empty());  // the buffer holds it
+        // The claim on the name: a journal of its header alone, for the buffer holds the line.
+        ASSERT_EQ(folder.names(), std::vector<std::string>{".doc.dir.journal"});
+        EXPECT_EQ(folder.read(".doc.dir.journal").size(), 200u);
         EXPECT_THROW(console.end_program(), ProgramEnd);
     }
     Console next(device, test::test_settings());
     next.open_for_writing("DOC.DIR", 1);
     if (!Keyring::open()) {
         std::cout << "This machine refuses keyrings: the lines stay in memory only.\n";
-        EXPECT_TRUE(folder.names().empty());
         EXPECT_TRUE(next.journaled_lines(1).empty());
         return;
     }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/sealing/document_lock.h"
+#include "console/sealing/journal.h"
 #include "console/system/folder.h"
 #include "support/disk_traces.h"
 #include "support/env_setting.h"
@@ -107,11 +107,11 @@ protected:
         else {
             journaled_last = 0;
         }
+        // No claim outlives the killed run.
         Folder here;
         ASSERT_TRUE(here.open("."));
-        DocumentLock lock;
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        EXPECT_NO_THROW(lock.take(runtime ? runtime : "", here.identity(), "DOC.DIR"));
+        Journal claim(here, "doc.dir", JournalIdentity{here.identity(), getuid(), "DOC.DIR", 437, this_machine_place()});
+        EXPECT_EQ(claim.claim_to_hold(), Journal::Hold::held);
     }
 
     // Back to the old document alone for the next run.

@@ -135,7 +135,8 @@ TEST_F(Journal, AJournalWhoseKeyIsGoneIsRemovedAndItsLinesAreLost) {
         [&](const Screen& screen) {
             EXPECT_EQ(row_trimmed(screen, 4), "");
             EXPECT_EQ(screen.row(), 4);
-            EXPECT_FALSE(folder.exists(journal));
+            // The claim of this run took its place: a header and no block.
+            EXPECT_EQ(folder.read(journal).size(), 200u);
         },
         {"nova"});
     EXPECT_EQ(error, 0);

@@ -260,12 +260,17 @@ TEST_F(Sealing, EachBlockIsSyncedInTheJournalAndTheSealedCopyBeforeItsName) {
     ASSERT_NE(command, std::string::npos) << ops;
     const std::string writing = ops.substr(0, command);
     ASSERT_GE(std::count(writing.begin(), writing.end(), 'w'), 3) << ops;
-    // The first block starts the journal, which is synced whole; each later one is
-    // appended and synced at once.
-    const std::size_t started = writing.find('y');
-    ASSERT_NE(started, std::string::npos) << ops;
-    for (std::size_t at = writing.find('w', started); at != std::string::npos; at = writing.find('w', at + 1))
-        EXPECT_EQ(writing[at + 1], 'y') << "block at " << at << ": " << ops;
+    // The journal is synced whole before its name, with no block yet; each block is
+    // written on the typing path and synced on the writer's thread after it, and the
+    // seal waits until the last is synced.
+    const std::size_t header = writing.find('w');
+    const std::size_t claimed = writing.find('y');
+    ASSERT_NE(claimed, std::string::npos) << ops;
+    EXPECT_LT(header, claimed) << ops;
+    EXPECT_LT(claimed, writing.find('w', header + 1)) << ops;
+    const std::size_t last_block = writing.rfind('w');
+    ASSERT_NE(last_block, std::string::npos) << ops;
+    EXPECT_NE(writing.find('y', last_block), std::string::npos) << ops;
     const std::size_t named = ops.rfind('r');
     ASSERT_NE(named, std::string::npos) << ops;
     EXPECT_EQ(ops[named + 1], 'f') << ops;

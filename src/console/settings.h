@@ -20,7 +20,6 @@ struct Settings {
     std::string kdf_memlimit;          // KELU_KDF_MEMLIMIT: the key cost's memory in bytes
     std::string kdf_lanes;             // KELU_KDF_LANES: the key's lanes
     std::string term;                  // TERM, named when the terminal is refused
-    std::string runtime_dir;           // XDG_RUNTIME_DIR: the user's private runtime folder
     std::vector<std::string> environment;  // all of it, "NAME=value": what started commands get
 };
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "console/sealing/journal_form.h"
 #include "console/system/keyring.h"
 
 namespace kelu::test {
@@ -17,10 +18,11 @@ void forget_journal_keys(const std::string& folder) {
         if (!name.ends_with(".journal") || !entry.is_regular_file(error)) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::string bytes(std::istreambuf_iterator<char>(in), {});
-        if (bytes.size() < 27 || bytes.substr(0, 8) != "KELUJRNL") continue;
+        const auto header = read_header(bytes);
+        if (!header || !header->first.keyed) continue;
         static const char digits[] = "0123456789abcdef";
         std::string description = "kelu-journal:";
-        for (unsigned char c : bytes.substr(11, 16)) {
+        for (unsigned char c : header->first.key_id) {
             description += digits[c >> 4];
             description += digits[c & 15];
         }

@@ -31,9 +31,12 @@ void check_writable(const DocumentPlace& place) {
     Entry entry = place.folder.entry(place.file_name);
     switch (entry.kind) {
     case EntryKind::missing:
-    case EntryKind::link: break;  // a link is replaced, its target never touched
+    case EntryKind::link:  // a link is replaced, its target never touched
+        if (!place.folder.may_replace(place.file_name)) fail(ErrorCode::path_file_access_error);
+        break;
     case EntryKind::regular:
-        if (!place.folder.may_write(place.file_name)) fail(ErrorCode::path_file_access_error);
+        if (!place.folder.may_write(place.file_name) || !place.folder.may_replace(place.file_name))
+            fail(ErrorCode::path_file_access_error);
         break;
     case EntryKind::other: fail(ErrorCode::path_file_access_error);
     case EntryKind::failed: fail(file_error(FileAction::open_for_writing, errno, false));

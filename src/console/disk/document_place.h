@@ -27,7 +27,8 @@ DocumentPlace document_place(const ResolvedName& name);
 
 // What opening a document for writing refuses, with its error, while nothing is made
 // yet: something other than a file or link under the name, a file this user may not
-// write, or a folder where nothing can be made ("Path/File access error").
+// write or replace (another's, in a folder with the sticky bit), or a folder where
+// nothing can be made ("Path/File access error").
 void check_writable(const DocumentPlace& place);
 
 }  // namespace kelu

@@ -44,7 +44,7 @@ public:
             start_failed(errno);
         fault_point(FaultPoint::command);
         ProgramStart start{line.path, line.argv, line.environment, -1,
-                           {{0, input_fd}, {1, output_write.get()}, {3, password_read.get()}}, true};
+                           {{0, input_fd}, {1, output_write.get()}, {3, password_read.get()}}, true, true};
         if (int error = start_program(start, child_, nullptr); error != 0) start_failed(error);
         if (!watches_.open()) start_failed(errno);
         watches_.watch(output_read_.get(), WatchSet::readable);

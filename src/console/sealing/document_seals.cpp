@@ -2,17 +2,16 @@
 
 #include "base/sealed_form.h"
 #include "console/model/error.h"
-#include "console/sealing/document_lock.h"
 #include "console/sealing/earlier_leftovers.h"
 #include "console/sealing/journal.h"
 #include "console/sealing/new_file.h"
 #include "console/system/io.h"
+#include "console/system/machine_place.h"
 
 namespace kelu {
 
 struct DocumentSeals::Writing : BlockSink {
     DocumentPlace place;
-    DocumentLock lock;
     LockedString plain;
     std::unique_ptr<Journal> journal;
 
@@ -26,11 +25,17 @@ struct DocumentSeals::Opened {
     DocumentPlace place;
     Deciphered document;
     // Held while a document found plain waits for its seal on the return.
-    DocumentLock lock;
+    std::unique_ptr<Journal> claim;
 };
 
 DocumentSeals::DocumentSeals(SealingSettings settings, RunWaits waits)
-    : settings_(std::move(settings)), waits_(std::move(waits)) {}
+    : settings_(std::move(settings)), waits_(std::move(waits)), place_(this_machine_place()) {}
+
+std::unique_ptr<Journal> DocumentSeals::journal_of(const DocumentPlace& place) const {
+    return std::make_unique<Journal>(
+        place.folder, place.file_name,
+        JournalIdentity{place.folder.identity(), this_user(), place.folded_name, number_of(settings_.code_page), place_});
+}
 
 DocumentSeals::~DocumentSeals() = default;
 
@@ -39,16 +44,11 @@ BlockSink& DocumentSeals::begin_writing(const ResolvedName& name) {
     writing->place = document_place(name);
     const DocumentPlace& place = writing->place;
     check_writable(place);
-    writing->lock.take(settings_.runtime_dir, place.folder.identity(), place.folded_name);
-    // What a seal killed before it took the name left holds only sealed bytes, and so
-    // does what a journal's own rewrite left.
+    // The claim on the name comes first: from here on no other run writes it.
+    writing->journal = journal_of(place);
+    writing->journal->claim_for_writing(writing->plain);
+    // What a seal killed before it took the name left holds only sealed bytes.
     remove_private_names(place.folder, place.file_name);
-    remove_private_names(place.folder, journal_name(place.file_name));
-    writing->journal = std::make_unique<Journal>(
-        place.folder, place.file_name,
-        JournalIdentity{place.folder.identity(), this_user(), place.folded_name, number_of(settings_.code_page)});
-    // A journal that is not this user's, or not this document's, is never opened or removed.
-    if (writing->journal->open(writing->plain) == Journal::Found::left_alone) fail(ErrorCode::file_already_exists);
     writing_ = std::move(writing);
     return *writing_;
 }
@@ -77,17 +77,16 @@ DocumentForm DocumentSeals::unseal(const ResolvedName& name, const Secret& passw
 
     OpenedFile file = place.folder.open_regular(place.file_name);
     if (!file) fail(file.not_regular ? ErrorCode::path_file_access_error : ErrorCode::file_not_found);
-    // Reading takes no lock. Taking up what earlier versions left changes the disk: that
-    // waits for the lock, and is passed over while another run writes the document.
-    DocumentLock changes;
+    // Reading claims nothing. Taking up what earlier versions left changes the disk: that
+    // takes the writer's claim, and is passed over while another run writes the document.
+    std::unique_ptr<Journal> changes;
+    Journal::Hold hold = Journal::Hold::not_made;
     auto may_change = [&] {
-        if (changes.held()) return true;
-        try {
-            changes.take(settings_.runtime_dir, place.folder.identity(), place.folded_name);
-        } catch (const KeluError& busy) {
-            if (busy.number() != static_cast<int>(ErrorCode::permission_denied)) throw;
+        if (!changes) {
+            changes = journal_of(place);
+            hold = changes->claim_to_hold();
         }
-        return changes.held();
+        return hold == Journal::Hold::held;
     };
     std::optional<std::string> first = read_start(file.fd.get(), notice_opening.size() + sealed_magic.size());
     if (first && sealed_offset(*first) != 0 && may_change()) {
@@ -112,9 +111,11 @@ DocumentForm DocumentSeals::unseal(const ResolvedName& name, const Secret& passw
         }
     }
     if (opened->document.form == DocumentForm::plain) {
-        // Sealed on the return: this run writes it from now on.
-        if (changes.held()) opened->lock = std::move(changes);
-        else opened->lock.take(settings_.runtime_dir, place.folder.identity(), place.folded_name);
+        // Sealed on the return: this run writes it from now on. Where no claim can be
+        // made (a read-only disk), the document is still shown, and the seal claims again.
+        may_change();
+        if (hold == Journal::Hold::held_elsewhere) fail(ErrorCode::permission_denied);
+        if (hold == Journal::Hold::held) opened->claim = std::move(changes);
     }
     DocumentForm form = opened->document.form;
     opened_ = std::move(opened);
@@ -146,11 +147,18 @@ void DocumentSeals::seal_text(const DocumentPlace& place, std::string_view plain
 
 void DocumentSeals::seal(const ResolvedName& name, const Secret& password) {
     if (writing_ && writing_->place.named(name)) {
+        writing_->journal->wait_for_disk();
         seal_text(writing_->place, writing_->plain, password);
         writing_->journal->remove();
         writing_.reset();
     } else if (opened_ && opened_->place.named(name) && opened_->document.form == DocumentForm::plain) {
+        if (!opened_->claim) {
+            auto claim = journal_of(opened_->place);
+            if (claim->claim_to_hold() == Journal::Hold::held_elsewhere) fail(ErrorCode::permission_denied);
+            opened_->claim = std::move(claim);
+        }
         seal_text(opened_->place, opened_->document.text, password);
+        opened_->claim->remove();
         opened_.reset();
     } else {
         fail(ErrorCode::illegal_function_call);

@@ -20,12 +20,12 @@
 #include "console/run/command_search.h"
 #include "console/sealing/cipher_filter.h"
 #include "console/sealing/decipher.h"
+#include "console/system/machine_place.h"
 
 namespace kelu {
 
 struct SealingSettings {
     CommandSettings commands;  // where C and D are found
-    std::string runtime_dir;   // XDG_RUNTIME_DIR, where the locks are kept
     CodePage code_page = CodePage::cp437;  // the code page of the run's texts
 };
 
@@ -38,9 +38,9 @@ public:
     DocumentSeals& operator=(const DocumentSeals&) = delete;
 
     // A new document is to be written under the name: it is refused as opening it for
-    // writing would be, and held by this run, but nothing on disk is made or touched. The
-    // blocks written go to the sink; a journal left by a run that ended before its seal
-    // gives its blocks back first.
+    // writing would be, and claimed by this run through its journal, made now; the
+    // document itself is not touched. The blocks written go to the sink; a journal left
+    // by a run that ended before its seal gives its blocks back first.
     BlockSink& begin_writing(const ResolvedName& name);
     // Those blocks' lines, as they were typed.
     LockedLines journaled_lines() const;
@@ -64,9 +64,11 @@ private:
     struct Opened;
 
     void seal_text(const DocumentPlace& place, std::string_view plain, const Secret& password);
+    std::unique_ptr<class Journal> journal_of(const DocumentPlace& place) const;
 
     SealingSettings settings_;
     RunWaits waits_;
+    MachinePlace place_;
     LockedPtr<Writing> writing_;
     LockedPtr<Opened> opened_;
 };

@@ -1,26 +1,17 @@
-// The journal of a document being typed: the blocks of its plain form as the 512-byte
-// buffer would have written them out, each sealed as one secretstream chunk and flushed
-// with fdatasync, under a random key that never touches a disk: it lives in the kernel's
-// keyring. A run that dies therefore loses no more than the original's buffer would, and
-// the next new document of that name in that folder, by the same user, gives the lines
-// back. The folder's identity, the user and the document's name in capitals are the
-// first chunk's associated data, so a journal planted by someone else, or moved from
-// another folder, never opens. Where the kernel refuses keyrings the lines stay in
-// memory only.
-//
-// The file, ".<name>.journal" beside the document (mode 0600, never through a link);
-// every number little endian:
-//   offset  size  field
-//        0     8  magic "KELUJRNL"
-//        8     1  version, 1
-//        9     2  code page of the text
-//       11    16  key id: the key is "kelu-journal:" and these bytes in hex
-//       27    24  secretstream header
-//       51        chunks, each a 4-byte length and that many bytes (a block and 17)
-// The first chunk's associated data: the 51 header bytes, the folder's device and inode
-// (8 bytes each), the uid (4 bytes), the name in capitals.
+// The journal of a document being written: the run's claim on the document's name, and
+// the sealed blocks of its plain form. It is made when the name is taken, before any
+// line, as a hidden file holding its header alone, and the run holds a write lock on it
+// until the seal: that lock is the writers' lock, which every run sees, whatever its
+// environment or user. Then each block that the file's 512-byte buffer gives out is
+// sealed as one secretstream chunk and written at once; its sync follows on a thread of
+// its own, a few blocks behind at most, so that Enter never waits for the disk. The key
+// is a random one that never touches a disk: it lives in the kernel's keyring, with a
+// timeout of its own. The next new document of that name in that folder, by the same
+// user, takes the blocks up again. Where no key can be had, the journal still claims
+// the name, and the lines stay in memory only. The form on disk: journal_form.h.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +19,8 @@
 #include "base/locked_memory.h"
 #include "console/system/folder.h"
 #include "console/system/keyring.h"
+#include "console/system/machine_place.h"
+#include "console/system/sync_writer.h"
 
 namespace kelu {
 
@@ -36,35 +29,58 @@ struct JournalIdentity {
     unsigned user = 0;
     std::string folded_name;  // the document's file name in capitals
     unsigned code_page = 437;
+    MachinePlace place;       // where this run is
 };
 
 class Journal {
 public:
-    enum class Found {
-        none,        // no journal: a new document
-        recovered,   // its blocks are in the plain text, and it goes on from there
-        lost,        // its key is gone: the journal is removed and its lines are lost
-        left_alone,  // someone else's, of another folder or name, or damaged: left as it lies
-    };
+    // How long a key lasts after its last block.
+    static constexpr std::chrono::seconds key_timeout{30L * 24 * 3600};
 
     // The folder must outlive the journal. file_name: the document's file name.
     Journal(const Folder& folder, const std::string& file_name, JournalIdentity identity);
+    // The run lets the name go: a journal that holds blocks stays, with its key, for the
+    // next run to take up; one that holds none goes, and so does its key.
     ~Journal();
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
 
-    // Looks for a journal left by a run that ended before its seal.
-    Found open(LockedString& plain);
-    // Seals the block into the journal and flushes it; ends the run on a failed write.
+    // Claims the name to write the document. The lines of a journal left by a run that
+    // ended before its seal come into plain. Ends the run with "Permission denied" when
+    // another run holds the name, "File already exists" when a journal is there that may
+    // not be taken up or removed, and the error of making the file otherwise.
+    void claim_for_writing(LockedString& plain);
+    enum class Hold { held, held_elsewhere, not_made };
+    // Claims the name without writing a line (a document to be sealed on its return, or
+    // leftovers to be taken up): a journal that lies there is locked and left as it is.
+    // not_made: the claim's file could not be made (a read-only disk, say).
+    Hold claim_to_hold();
+
+    // The typed lines reach the disk: false where no key could be had.
+    bool keyed() const { return key_serial_.has_value(); }
+
+    // Seals the block into the journal; ends the run on a failed write or sync.
     void append(std::string_view block);
-    // Once the document is sealed: the file and its key go.
+    // Waits until every block written is synced (at most the usual limit); ends the run
+    // on a failed sync.
+    void wait_for_disk();
+    // Once the document is sealed: the file (when it is still this run's) and its key go.
     void remove();
 
 private:
     struct Keys;
-    void start(std::string_view first_blocks, std::string_view key_id);
+    struct Fresh;
+    enum class Verdict { taken_up, replace, left_alone };
+
+    std::unique_ptr<Fresh> make_fresh(bool keyed);
+    bool link_fresh(Fresh& fresh);
+    UniqueFd lock_existing();
+    Verdict judge(int fd, LockedString& lines, std::optional<KeySerial>& old_key, bool modes_hold);
+    void replace_with(Fresh& fresh, int old_fd, std::optional<KeySerial> old_key);
+    void become(std::unique_ptr<Fresh> fresh);
     std::string first_chunk_data() const;
-    void add_chunk(std::string& out, std::string_view block, bool first);
+    void seal_chunk(std::string& out, std::string_view block, bool first);
+    void drop_key();
 
     const Folder& folder_;
     std::string file_name_;
@@ -72,7 +88,11 @@ private:
     std::optional<Keyring> keyring_;
     LockedPtr<Keys> keys_;
     UniqueFd fd_;
+    bool own_file_ = false;  // made by this run (a claim to hold may lock another's)
+    std::optional<KeySerial> key_serial_;
     std::string header_;
+    long chunks_ = 0;
+    std::unique_ptr<SyncWriter> writer_;
 };
 
 // The journal's file name for a document's file name: "." and the name in small

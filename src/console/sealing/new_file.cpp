@@ -22,6 +22,11 @@ bool letter_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
 
 [[noreturn]] void fail_writing(int error) { fail(file_error(FileAction::transfer, error, false)); }
 
+// Nothing can be made in a folder that was removed meanwhile.
+[[noreturn]] void fail_making(int error) {
+    fail(error == ENOENT ? ErrorCode::path_not_found : file_error(FileAction::transfer, error, false));
+}
+
 // Gives the file a fresh private name with make, until one is free.
 template <class Make>
 std::string with_private_name(const std::string& name, Make make) {
@@ -63,12 +68,12 @@ void remove_private_names(const Folder& folder, const std::string& name) {
 NewFile::NewFile(const Folder& folder, std::string name) : folder_(folder), name_(std::move(name)) {
     fd_ = folder_.unnamed_file();
     if (fd_) return;
-    if (!no_unnamed_files(errno)) fail_writing(errno);
+    if (!no_unnamed_files(errno)) fail_making(errno);
     private_name_ = with_private_name(name_, [&](const std::string& candidate) {
         fd_ = folder_.new_file(candidate);
         return static_cast<bool>(fd_);
     });
-    if (!fd_) fail_writing(errno);
+    if (!fd_) fail_making(errno);
 }
 
 NewFile::~NewFile() {
@@ -81,7 +86,7 @@ void NewFile::write(std::string_view bytes) {
     if (!write_all(fd_.get(), bytes)) fail_writing(errno);
 }
 
-void NewFile::put_in_place() {
+void NewFile::put_in_place(const std::function<bool()>& still_there) {
     if (private_name_.empty()) {
         private_name_ = with_private_name(name_, [&](const std::string& candidate) {
             return folder_.link_unnamed(fd_.get(), candidate);
@@ -89,10 +94,23 @@ void NewFile::put_in_place() {
         if (private_name_.empty()) fail_writing(errno);
     }
     if (!sync_file(fd_.get())) fail_writing(errno);
+    if (still_there && !still_there()) fail(ErrorCode::file_already_exists);
     if (!folder_.rename(private_name_, name_)) fail(file_error(FileAction::rename, errno, false));
     private_name_.clear();
     // The new name lasts through a power cut only once the folder is synced.
     if (!folder_.sync() && errno == EIO) fail(ErrorCode::device_io_error);
+}
+
+bool NewFile::link_in_place() {
+    if (!sync_file(fd_.get())) fail_writing(errno);
+    const bool linked = private_name_.empty() ? folder_.link_unnamed(fd_.get(), name_) : folder_.link(private_name_, name_);
+    if (!linked) {
+        if (errno == EEXIST) return false;
+        fail(file_error(FileAction::open_for_writing, errno, false));
+    }
+    if (!private_name_.empty() && folder_.remove(private_name_)) private_name_.clear();
+    if (!folder_.sync() && errno == EIO) fail(ErrorCode::device_io_error);
+    return true;
 }
 
 }  // namespace kelu

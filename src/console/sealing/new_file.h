@@ -4,6 +4,7 @@
 // document or the new one, whole, and never a half.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,14 @@ public:
     // Ends the run on a failed write ("Disk full" for lack of room).
     void write(std::string_view bytes);
     // The file under a private name, synced, renamed over the name, and the folder
-    // synced: the one moment the old file (if any) gives way.
-    void put_in_place();
+    // synced: the one moment the old file (if any) gives way. still_there, when given,
+    // is asked right before the rename whether the name still holds what may be
+    // replaced; "File already exists" when it does not.
+    void put_in_place(const std::function<bool()>& still_there = {});
+    // The file synced and given the name only if nothing has it, and the folder synced:
+    // false when something has it.
+    bool link_in_place();
+    int fd() const { return fd_.get(); }
     // The file's descriptor, for writing on once it is in place.
     UniqueFd take_fd() { return std::move(fd_); }
 

@@ -4,6 +4,7 @@
 #include <linux/close_range.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@ struct ChildSetup {
     // {number in the program, descriptor here}, 0 to 2 included.
     std::vector<std::pair<int, int>> descriptors;
     int report;
+    pid_t parent;  // 0: the program may outlive this one
     const char* path;
     char* const* argv;
     char* const* envp;
@@ -43,6 +45,8 @@ struct ChildSetup {
 
 // In the child between fork and exec: only calls that are safe there.
 [[noreturn]] void exec_child(ChildSetup& setup) {
+    // A parent that died before the death signal was asked for is no longer the parent.
+    if (setup.parent != 0 && (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != setup.parent)) _exit(127);
     // Every source is moved above every number it goes to, so that no dup2 closes one
     // that is still to be used.
     int above = 3;
@@ -203,6 +207,7 @@ int start_program(const ProgramStart& start, ChildProcess& child, UniqueFd* inpu
                      start.own_group,
                      child_descriptors(start, input_read.get(), null_fd.get()),
                      report[1],
+                     start.dies_with_this_program ? ::getpid() : 0,
                      start.path.c_str(),
                      argv_pointers.data(),
                      env_pointers.data()};

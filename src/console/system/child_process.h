@@ -74,6 +74,9 @@ struct ProgramStart {
     // A process group of its own, so that the terminal's Ctrl+C and hang-up reach this
     // program alone, which then stops the group as it sees fit.
     bool own_group = false;
+    // Killed with this program, however it ends (kill -9 included). Start such a program
+    // from the main thread only: the kernel ties the death signal to the thread that forked.
+    bool dies_with_this_program = false;
 };
 
 // Starts the program; with input, its standard input is a pipe whose write end (not

@@ -1,25 +1,14 @@
-// Locks on single bytes of a file, held by an open file description: they last while
-// the descriptor is open and go with the process however it ends (kill -9 included).
+// A write lock on a whole file, held by an open file description: it lasts while that
+// descriptor is open and goes with the process however it ends (kill -9 included), and
+// every process sees it, whatever its environment or user.
 #pragma once
-
-#include <cstdint>
-#include <string>
-
-#include "console/system/unique_fd.h"
 
 namespace kelu {
 
-// Opens (creating it 0600 if need be) a lock file, never through a link and only when
-// it is a regular file; an empty descriptor with errno set otherwise.
-UniqueFd open_lock_file(const std::string& path);
+enum class FileLock { taken, held_elsewhere, failed };
 
-enum class ByteLock { taken, held_elsewhere, failed };
-
-// Takes a write lock on the byte at offset without waiting; failed leaves errno set.
-ByteLock try_lock_byte(int fd, std::uint64_t offset);
-
-// True when an open file description (of any process, this one's included) holds a
-// lock on the byte at offset of an existing lock file; nothing is created or taken.
-bool byte_locked(const std::string& path, std::uint64_t offset);
+// Takes the lock without waiting; failed leaves errno set. The descriptor must be open
+// for writing.
+FileLock try_lock_file(int fd);
 
 }  // namespace kelu

@@ -41,6 +41,14 @@ bool Folder::may_write(const std::string& name) const {
     return ::faccessat(fd_.get(), name.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+bool Folder::may_replace(const std::string& name) const {
+    struct stat folder, entry;
+    if (::fstat(fd_.get(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return true;
+    if (::fstatat(fd_.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return true;
+    const uid_t user = ::geteuid();
+    return user == 0 || folder.st_uid == user || entry.st_uid == user;
+}
+
 std::vector<std::string> Folder::names() const {
     std::vector<std::string> found;
     int copy = ::openat(fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -62,6 +70,17 @@ std::vector<std::string> Folder::names() const {
 OpenedFile Folder::open_regular(const std::string& name) const {
     fault_point(FaultPoint::open);
     return open_regular_at(fd_.get(), name, false);
+}
+
+OpenedFile Folder::open_regular_for_update(const std::string& name) const {
+    fault_point(FaultPoint::open);
+    return open_regular_for_update_at(fd_.get(), name);
+}
+
+bool Folder::holds(const std::string& name, int file) const {
+    struct stat named, open_file;
+    return ::fstatat(fd_.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(file, &open_file) == 0 &&
+           named.st_dev == open_file.st_dev && named.st_ino == open_file.st_ino && open_file.st_nlink > 0;
 }
 
 std::optional<LockedString> Folder::contents(const std::string& name) const {
@@ -110,6 +129,10 @@ bool Folder::link_unnamed(int file, const std::string& name) const {
     return errno == ENOENT && ::linkat(file, "", fd_.get(), name.c_str(), AT_EMPTY_PATH) == 0;
 }
 
+bool Folder::link(const std::string& from, const std::string& to) const {
+    return ::linkat(fd_.get(), from.c_str(), fd_.get(), to.c_str(), 0) == 0;
+}
+
 bool Folder::rename(const std::string& from, const std::string& to) const {
     fault_point(FaultPoint::rename);
     return ::renameat(fd_.get(), from.c_str(), fd_.get(), to.c_str()) == 0;
@@ -123,6 +146,15 @@ bool Folder::remove(const std::string& name) const {
 bool Folder::sync() const {
     fault_point(FaultPoint::sync_folder);
     return ::fsync(fd_.get()) == 0;
+}
+
+std::optional<FileStatus> file_status(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return std::nullopt;
+    return FileStatus{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                      static_cast<std::uint64_t>(info.st_nlink), static_cast<std::uint64_t>(info.st_size),
+                      info.st_uid, static_cast<mode_t>(info.st_mode & 07777),
+                      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 std::optional<std::string> current_directory() {

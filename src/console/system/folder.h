@@ -26,6 +26,16 @@ struct FolderIdentity {
 
 enum class EntryKind { missing, regular, link, other, failed };
 
+// What an open file is now.
+struct FileStatus {
+    std::uint64_t device = 0, inode = 0, links = 0, size = 0;
+    uid_t owner = 0;
+    mode_t mode = 0;
+    std::int64_t changed_ns = 0;  // the modification time, in nanoseconds
+    bool same_file(const FileStatus& other) const { return device == other.device && inode == other.inode; }
+};
+std::optional<FileStatus> file_status(int fd);
+
 // What lies under a name, and who owns it.
 struct Entry {
     EntryKind kind = EntryKind::missing;
@@ -50,14 +60,21 @@ public:
     bool may_change() const;
     // This user may write the file under the name.
     bool may_write(const std::string& name) const;
+    // This user may put another file under the name: in a folder with the sticky bit,
+    // only the owner of the folder or of what has the name may (or a privileged user).
+    bool may_replace(const std::string& name) const;
     // The entry names ("." and ".." left out); empty when they cannot be read.
     std::vector<std::string> names() const;
 
     // A regular file of the folder for reading, never through a link; a FIFO or device
     // is refused before anything could block on it.
     OpenedFile open_regular(const std::string& name) const;
+    // The same for reading and writing, so that it can be locked.
+    OpenedFile open_regular_for_update(const std::string& name) const;
     // All the bytes of a regular file of the folder; nothing when it cannot be read.
     std::optional<LockedString> contents(const std::string& name) const;
+    // The name leads to this open file, and it has not been removed.
+    bool holds(const std::string& name, int file) const;
     // A new file of mode 0600 with no name, for reading and writing; empty where the file
     // system has none (EOPNOTSUPP, EISDIR or EINVAL) or it cannot be made.
     UniqueFd unnamed_file() const;
@@ -65,6 +82,8 @@ public:
     UniqueFd new_file(const std::string& name) const;
     // Gives an unnamed file a name that nothing has.
     bool link_unnamed(int file, const std::string& name) const;
+    // Gives a file a second name that nothing has (EEXIST when something has it).
+    bool link(const std::string& from, const std::string& to) const;
     // Puts the entry under a new name, replacing what had it.
     bool rename(const std::string& from, const std::string& to) const;
     bool remove(const std::string& name) const;

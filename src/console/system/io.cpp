@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "base/fault_hook.h"
+#include "base/wiping_allocator.h"
 #include "console/system/unique_fd.h"
 
 namespace kelu {
@@ -32,6 +33,19 @@ std::optional<std::string> read_start(int fd, std::size_t size) {
         got += static_cast<std::size_t>(part);
     }
     bytes.resize(got);
+    return bytes;
+}
+
+std::optional<LockedString> read_to_end(int fd, std::size_t most) {
+    LockedString bytes;
+    char block[4096];
+    ssize_t got;
+    while ((got = read_some(fd, block, sizeof block)) > 0) {
+        if (bytes.size() + static_cast<std::size_t>(got) > most) break;
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+    wipe_memory(block, sizeof block);
+    if (got != 0) return std::nullopt;
     return bytes;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/locked_memory.h"
+
 namespace kelu {
 
 // One read of at most size bytes: the count (0 at the end), or -1 on failure.
@@ -19,6 +21,10 @@ ssize_t read_some(int fd, void* buffer, std::size_t size);
 std::optional<std::string> read_start(int fd, std::size_t size);
 
 ssize_t write_some(int fd, std::string_view bytes);
+
+// The bytes from the offset to the end, read into locked memory (what is read may be
+// plain text); nothing on failure or when there are more than most.
+std::optional<LockedString> read_to_end(int fd, std::size_t most);
 
 // Writes every byte; false on failure (a write that stores nothing counts as one).
 bool write_all(int fd, std::string_view bytes);

@@ -32,12 +32,11 @@ OpenedFile open_regular(const std::string& path, bool follow_link) {
     return open_regular_at(AT_FDCWD, path, follow_link);
 }
 
-OpenedFile open_regular_at(int folder, const std::string& name, bool follow_link) {
-    // Not blocking, so that a FIFO without a writer cannot hold the open; a regular
-    // file reads the same either way.
-    int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (follow_link ? 0 : O_NOFOLLOW);
+namespace {
+
+OpenedFile open_regular_with(int folder, const std::string& name, int flags) {
     UniqueFd fd(::openat(folder, name.c_str(), flags));
-    if (!fd) return errno == ELOOP && !follow_link ? refused() : failed(errno);
+    if (!fd) return errno == ELOOP && (flags & O_NOFOLLOW) ? refused() : failed(errno);
     struct stat info;
     if (::fstat(fd.get(), &info) != 0) return failed(errno);
     if (!S_ISREG(info.st_mode)) return refused();
@@ -45,6 +44,18 @@ OpenedFile open_regular_at(int folder, const std::string& name, bool follow_link
     OpenedFile opened;
     opened.fd = std::move(fd);
     return opened;
+}
+
+}  // namespace
+
+OpenedFile open_regular_at(int folder, const std::string& name, bool follow_link) {
+    // Not blocking, so that a FIFO without a writer cannot hold the open; a regular
+    // file reads the same either way.
+    return open_regular_with(folder, name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (follow_link ? 0 : O_NOFOLLOW));
+}
+
+OpenedFile open_regular_for_update_at(int folder, const std::string& name) {
+    return open_regular_with(folder, name, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
 }
 
 OpenedFile create_replacing(const std::string& path) {

@@ -22,6 +22,8 @@ OpenedFile open_regular(const std::string& path, bool follow_link);
 // The same for a name in the folder of that descriptor. This is the one place where
 // the rule is kept.
 OpenedFile open_regular_at(int folder, const std::string& name, bool follow_link);
+// For reading and writing, never through a link.
+OpenedFile open_regular_for_update_at(int folder, const std::string& name);
 
 // A new empty regular file of mode 0600 for writing, put under the name at once. A file
 // or a link of that name is replaced (the link's target is never touched), but not a
