@@ -6,7 +6,10 @@
 // folder no unnamed files, writing still works.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -15,14 +18,21 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/sealing/journal.h"
+#include "console/sealing/journal_form.h"
+#include "console/system/keyring.h"
+#include "console/system/machine_place.h"
 #include "main_screen/main_loop.h"
 #include "support/disk_traces.h"
 #include "support/failing_calls.h"
 #include "support/fake_cipher.h"
 #include "support/file_bytes.h"
 #include "support/journal_keys.h"
+#include "support/ordinary_user.h"
 #include "support/run_until_script_ends.h"
+#include "support/screen_log_device.h"
 #include "support/screen_probe.h"
+#include "support/expect_error.h"
 #include "support/scripted_device.h"
 #include "support/temp_folder.h"
 #include "support/test_settings.h"
@@ -254,6 +264,282 @@ TEST_F(Journal, TheFolderRenamedWhileTypingStillTakesTheSeal) {
     EXPECT_EQ(test::read_bytes("depois/doc.dir"), quoted("linha"));
     EXPECT_FALSE(fs::exists("depois/" + journal));
     EXPECT_FALSE(fs::exists("antes"));
+}
+
+
+bool key_exists(const std::string& description) {
+    std::optional<Keyring> keyring = Keyring::open();
+    unsigned char key[32];
+    return keyring && keyring->find(description, key, sizeof key) == KeyLookup::found;
+}
+
+// A journal of one line, left as a run at that place leaves it when it ends: with its
+// block and its key.
+void leave_journal_at(const MachinePlace& place, const std::string& line) {
+    Folder here;
+    ASSERT_TRUE(here.open("."));
+    ::kelu::Journal made(here, "doc.dir", JournalIdentity{here.identity(), geteuid(), "DOC.DIR", 437, place});
+    LockedString none;
+    made.claim_for_writing(none);
+    made.append(quoted(line));
+}
+
+// From the name on, the journal is the claim: a private file of its header alone,
+// locked, with a key of its own that expires by itself and that only this user may
+// read; the seal takes both away.
+TEST_F(Journal, TheJournalIsMadeAndLockedAtTheNameBeforeAnyLine) {
+    std::string key;
+    int error = write_again(
+        [&](const Screen& screen) {
+            EXPECT_EQ(screen.row(), 4);
+            ASSERT_TRUE(folder.exists(journal));
+            struct stat info {};
+            ASSERT_EQ(lstat(journal.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, 0600u);
+            const std::string bytes = folder.read(journal);
+            EXPECT_EQ(bytes.size(), 200u);
+            const auto header = read_header(bytes);
+            ASSERT_TRUE(header);
+            EXPECT_TRUE(header->first.keyed);
+            EXPECT_EQ(header->first.place, this_machine_place());
+            key = test::journal_key(journal);
+            const std::string line = test::proc_keys_line(key);
+            ASSERT_FALSE(line.empty()) << key;
+            std::istringstream fields(line);
+            std::string serial, flags, usage, timeout, permissions;
+            fields >> serial >> flags >> usage >> timeout >> permissions;
+            EXPECT_NE(timeout, "perm") << line;
+            EXPECT_EQ(permissions, "2b0b0000") << line;
+            // Another run, whatever it is, is refused at the name.
+            ScriptedDevice other_device;
+            Console other(other_device, test::test_settings());
+            EXPECT_EQ(test::error_of([&] { other.open_for_writing("DOC.DIR", 1); }), 70);
+            EXPECT_EQ(folder.read(journal), bytes);
+        },
+        {"uma"});
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(folder.read("doc.dir"), quoted("uma"));
+    EXPECT_FALSE(folder.exists(journal));
+    EXPECT_FALSE(key.empty());
+    EXPECT_FALSE(key_exists(key));
+}
+
+// Where the journal was left decides what a key not found means: only a journal of this
+// machine and another boot, or of this machine, boot and namespace whose key the kernel
+// says is gone, is removed; any other is left as it lies.
+TEST_F(Journal, AKeyNotFoundRemovesOnlyAJournalWhoseKeyIsSurelyGone) {
+    const MachinePlace here = this_machine_place();
+    struct Case {
+        const char* what;
+        MachinePlace place;
+        bool forget_key;
+        std::function<void()> change;
+        bool removed;
+    };
+    MachinePlace other_machine = here, other_boot = here, other_namespace = here;
+    other_machine.machine = "0123456789abcdef0123456789abcdef";
+    other_boot.boot = "00000000-0000-0000-0000-000000000000";
+    other_namespace.user_namespace = "user:[1]";
+    auto flip = [](std::size_t at) {
+        return [at] {
+            std::string bytes = test::read_bytes(journal);
+            bytes[at] ^= 1;
+            test::write_bytes(journal, bytes);
+            chmod(journal.c_str(), 0600);
+        };
+    };
+    const Case cases[] = {
+        {"this place, the key gone", here, true, {}, true},
+        {"another boot", other_boot, false, {}, true},
+        {"another machine", other_machine, true, {}, false},
+        {"another user namespace, no key seen", other_namespace, true, {}, false},
+        {"a byte of the key id changed", here, false, flip(15), false},
+        {"a byte of the boot id changed", here, false, flip(90), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(journal);
+        leave_journal_at(c.place, "guardada");
+        const std::string key = test::journal_key(journal);
+        if (c.forget_key) test::forget_journal_keys(folder.path());
+        if (c.change) c.change();
+        const std::string before = folder.read(journal);
+        const int error = write_again([](const Screen&) {}, {"nova"});
+        if (c.removed) {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(folder.read("doc.dir"), quoted("nova"));
+            EXPECT_FALSE(folder.exists(journal));
+        } else {
+            EXPECT_EQ(error, 58);
+            EXPECT_EQ(folder.read(journal), before);
+        }
+        if (!key.empty()) Keyring::open()->remove(key);
+        fs::remove("doc.dir");
+    }
+}
+
+// A journal taken up goes on under a fresh key, and the old one is gone: a copy of the
+// old journal put back opens no more.
+TEST_F(Journal, AJournalTakenUpGoesOnUnderAFreshKey) {
+    EXPECT_EQ(break_off_after({"primeira"}), 1);
+    const std::string old_bytes = folder.read(journal);
+    const std::string old_key = test::journal_key(journal);
+    ASSERT_TRUE(key_exists(old_key));
+    ScriptedDevice device;
+    {
+        Console console(device, test::test_settings());
+        console.open_for_writing("doc.dir", 1);
+        const LockedLines back = console.journaled_lines(1);
+        EXPECT_EQ(std::vector<std::string>(back.begin(), back.end()), std::vector<std::string>{"primeira"});
+        const std::string new_key = test::journal_key(journal);
+        EXPECT_NE(new_key, old_key);
+        EXPECT_TRUE(key_exists(new_key));
+        EXPECT_FALSE(key_exists(old_key));
+        EXPECT_THROW(console.end_program(), ProgramEnd);
+    }
+    test::forget_journal_keys(folder.path());
+    folder.write(journal, old_bytes, 0600);
+    EXPECT_EQ(write_again([](const Screen&) {}, {"nova"}), 0);
+    EXPECT_EQ(folder.read("doc.dir"), quoted("nova"));
+}
+
+// What a crash can leave at the end of a journal is its cut-short tail: the whole
+// records before it come back. A record whose length no block has, with bytes after
+// it, is damage.
+TEST_F(Journal, ATornTailGivesBackTheWholeRecordsBeforeIt) {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 12; ++i) lines.push_back("linha numero " + std::to_string(i) + std::string(30, '.'));
+    const std::vector<std::string> first_block(lines.begin(), lines.begin() + 10);
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string&)> tail;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"a length field cut short", [](const std::string& b) { return b + std::string("\x10\x02", 2); }, false},
+        {"a record shorter than its overhead", [](const std::string& b) { return b + std::string("\x05\0\0\0abc", 7); },
+         false},
+        {"zeros where a record should be", [](const std::string& b) { return b + std::string(537, '\0'); }, false},
+        {"a length past the end", [](const std::string& b) { return b + std::string("\x15\x02\0\0", 4) + "xyz"; },
+         false},
+        {"a length above the largest, bytes after it",
+         [](const std::string& b) { return b + std::string("\0\x10\0\0", 4) + std::string(4096, 'x'); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(journal);
+        fs::remove("doc.dir");
+        EXPECT_EQ(break_off_after(lines), 1);
+        // Only the first block (its ten whole lines) and then the tail.
+        const std::string bytes = folder.read(journal);
+        const std::size_t first_record = 200 + 4 + 512 + 17;
+        folder.write(journal, c.tail(bytes.substr(0, first_record)), 0600);
+        const std::string before = folder.read(journal);
+        const int error = write_again([](const Screen&) {}, {"depois"});
+        if (c.damaged) {
+            EXPECT_EQ(error, 58);
+            EXPECT_EQ(folder.read(journal), before);
+            test::forget_journal_keys(folder.path());
+        } else {
+            EXPECT_EQ(error, 0);
+            std::vector<std::string> kept = first_block;
+            kept.push_back("depois");
+            EXPECT_EQ(folder.read("doc.dir"), quoted_all(kept));
+        }
+    }
+}
+
+// Where no key can be had (the user's key quota full, or keyrings refused), the journal
+// still claims the name and holds no block, and the user is told before the first line
+// that the lines stay in memory.
+TEST_F(Journal, WithoutAKeyTheClaimHoldsAndTheUserIsTold) {
+    struct Case {
+        const char* what;
+        std::vector<test::FailingCall> calls;
+    };
+    const Case cases[] = {{"the key quota full", {{__NR_add_key, 0, 0, 0, EDQUOT}}},
+                          {"no keyrings", test::no_keyrings()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto in_child = [&] {
+            if (!test::make_calls_fail(c.calls)) _exit(3);
+            test::ScreenLogDevice device;
+            Console console(device, test::test_settings());
+            bool keyless = false, refused = false;
+            device.type("N");
+            device.type("doc\r");
+            device.look([&] {
+                const auto header = read_header(folder.read(journal));
+                keyless = header && !header->first.keyed;
+                ScriptedDevice other_device;
+                Console other(other_device, test::test_settings());
+                refused = test::error_of([&] { other.open_for_writing("doc.dir", 1); }) == 70;
+            });
+            for (int line = 0; line < 20; ++line) device.type(std::string(40, 'a' + line) + "\r");
+            device.type("*PH*\r");
+            device.type("pw\r");
+            device.type("pw\r");
+            test::run_until_script_ends(console);
+            const bool told = device.first([](const Screen& screen) {
+                return row_trimmed(screen, 15) == "         Aviso: as linhas ficam só na memória até a senha;" &&
+                       row_trimmed(screen, 16) == "         se o KELU parar antes dela, elas se perdem.";
+            }) != nullptr;
+            const bool sealed = folder.exists("doc.dir") && !folder.exists(journal);
+            _exit((keyless ? 0 : 1) | (refused ? 0 : 2) | (told ? 0 : 4) | (sealed ? 0 : 8));
+        };
+        EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
+        fs::remove("doc.dir");
+    }
+    // With a key, no such notice.
+    test::ScreenLogDevice device;
+    Console console(device, test::test_settings());
+    device.type("N");
+    device.type("doc\r");
+    device.type("*PH*\r");
+    test::run_until_script_ends(console);
+    EXPECT_EQ(device.first([](const Screen& screen) { return row_trimmed(screen, 15).find("memória") != std::string::npos; }),
+              nullptr);
+}
+
+// Where the file system keeps no modes (vfat, or a FUSE folder that ignores chmod), a
+// journal shows the mode every file there has: it is judged by its owner and kind alone,
+// and taken up as anywhere else.
+TEST_F(Journal, WhereModesAreNotKeptAJournalIsTakenUpAllTheSame) {
+    EXPECT_EQ(break_off_after({"antes"}), 1);
+    ASSERT_EQ(chmod(journal.c_str(), 0644), 0);
+    auto in_child = [&] {
+        // A chmod that does nothing and says it did, as on such a file system.
+        if (!test::make_calls_fail({{__NR_fchmod, 0, 0, 0, 0}, {__NR_fchmodat, 0, 0, 0, 0}})) _exit(3);
+        const int error = write_again([](const Screen&) {}, {"depois"});
+        _exit(error == 0 && folder.read("doc.dir") == quoted_all({"antes", "depois"}) ? 0 : 1);
+    };
+    EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
+}
+
+// A document that this run could not replace at its seal is refused at the name: in a
+// folder with the sticky bit, another user's document where the folder is not this
+// user's either.
+TEST_F(Journal, AnotherUsersDocumentInAStickyFolderIsRefusedAtTheName) {
+    // As root the test makes the other owner (root) and becomes the ordinary user; as an
+    // ordinary user it is the other owner of a folder and document it cannot chown, so
+    // it checks that its own document in its own sticky folder is let through.
+    const bool root = geteuid() == 0;
+    ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+    fs::create_directory("shared");
+    ASSERT_EQ(chmod("shared", 01777), 0);
+    test::write_bytes("shared/vic.dir", "\"de outro\"\r\n");
+    ASSERT_EQ(chmod("shared/vic.dir", 0666), 0);
+    auto in_child = [&] {
+        if (root) test::become_ordinary_user();
+        if (chdir("shared") != 0) _exit(3);
+        ScriptedDevice device;
+        Console console(device, test::test_settings());
+        const int refused = test::error_of([&] { console.open_for_writing("vic.dir", 1); });
+        const int own = test::error_of([&] { console.open_for_writing("meu.dir", 1); });
+        _exit(refused == (root ? 75 : 0) && own == 0 && fs::exists(".vic.dir.journal") == !root ? 0 : 1);
+    };
+    EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(test::read_bytes("shared/vic.dir"), "\"de outro\"\r\n");
 }
 
 }  // namespace

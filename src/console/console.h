@@ -107,6 +107,9 @@ public:
     // The lines of file 1 that its journal kept from a run that ended before the seal,
     // right after it is opened for writing.
     LockedLines journaled_lines(int number) const;
+    // False when the lines of file 1 stay in memory only: no key could be had for its
+    // journal, so a run that ends before the seal loses them.
+    bool journal_keeps_lines(int number) const;
 
     // The fatal report (or the break ending), naming the step the logic is at; gives
     // the exit status.

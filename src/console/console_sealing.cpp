@@ -21,4 +21,6 @@ DocumentFound Console::unseal_document(const Text& name, const Secret& password)
 
 LockedLines Console::journaled_lines(int) const { return seals_->journaled_lines(); }
 
+bool Console::journal_keeps_lines(int) const { return seals_->journal_keeps_lines(); }
+
 }  // namespace kelu

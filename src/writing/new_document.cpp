@@ -44,6 +44,13 @@ void prepare(Console& console, ProgramState& state) {
     step(10);
     console.move_cursor(13, 10);
     console.write_line(console.text("Para terminar o documento, digite *PH* ."));
+    // Where no key can be had for the journal, the user knows before the first line.
+    if (!console.journal_keeps_lines(1)) {
+        console.move_cursor(15, 10);
+        console.write_line(console.text("Aviso: as linhas ficam só na memória até a senha;"));
+        console.move_cursor(16, 10);
+        console.write_line(console.text("se o KELU parar antes dela, elas se perdem."));
+    }
     step(11);
     console.pause(3);
     step(12);

@@ -9,6 +9,28 @@
 
 namespace kelu::test {
 
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+std::string journal_key(const std::string& path) {
+    const std::string bytes = read_file(path);
+    const auto header = read_header(bytes);
+    if (!header || !header->first.keyed) return {};
+    static const char digits[] = "0123456789abcdef";
+    std::string description = "kelu-journal:";
+    for (unsigned char c : header->first.key_id) {
+        description += digits[c >> 4];
+        description += digits[c & 15];
+    }
+    return description;
+}
+
 void forget_journal_keys(const std::string& folder) {
     std::optional<Keyring> keyring = Keyring::open();
     std::error_code error;
@@ -16,18 +38,16 @@ void forget_journal_keys(const std::string& folder) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
         if (!name.ends_with(".journal") || !entry.is_regular_file(error)) continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string bytes(std::istreambuf_iterator<char>(in), {});
-        const auto header = read_header(bytes);
-        if (!header || !header->first.keyed) continue;
-        static const char digits[] = "0123456789abcdef";
-        std::string description = "kelu-journal:";
-        for (unsigned char c : header->first.key_id) {
-            description += digits[c >> 4];
-            description += digits[c & 15];
-        }
-        keyring->remove(description);
+        const std::string description = journal_key(entry.path().string());
+        if (!description.empty()) keyring->remove(description);
     }
+}
+
+std::string proc_keys_line(const std::string& description) {
+    std::ifstream keys("/proc/keys");
+    for (std::string line; std::getline(keys, line);)
+        if (line.ends_with(" " + description) || line.find(" " + description + ":") != std::string::npos) return line;
+    return {};
 }
 
 }  // namespace kelu::test

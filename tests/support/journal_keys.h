@@ -8,4 +8,11 @@ namespace kelu::test {
 
 void forget_journal_keys(const std::string& folder);
 
+// The description of the key of the journal at the path; empty for one without a key.
+std::string journal_key(const std::string& path);
+
+// The key's line of /proc/keys (its permissions and timeout among its fields); empty
+// when the kernel has no such key.
+std::string proc_keys_line(const std::string& description);
+
 }  // namespace kelu::test

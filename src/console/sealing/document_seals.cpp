@@ -66,6 +66,8 @@ LockedLines DocumentSeals::journaled_lines() const {
     return lines;
 }
 
+bool DocumentSeals::journal_keeps_lines() const { return writing_ && writing_->journal->keyed(); }
+
 DocumentForm DocumentSeals::unseal(const ResolvedName& name, const Secret& password) {
     auto opened = make_locked<Opened>();
     opened->place = document_place(name);

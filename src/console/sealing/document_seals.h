@@ -44,6 +44,8 @@ public:
     BlockSink& begin_writing(const ResolvedName& name);
     // Those blocks' lines, as they were typed.
     LockedLines journaled_lines() const;
+    // The blocks written reach the journal on disk (a key could be had for it).
+    bool journal_keeps_lines() const;
 
     // D opens the document into memory; the form it was in.
     DocumentForm unseal(const ResolvedName& name, const Secret& password);

@@ -122,8 +122,7 @@ std::unique_ptr<Journal::Fresh> Journal::make_fresh(bool keyed) {
 
     auto fresh = std::make_unique<Fresh>(folder_, file_name_);
     locked_or_no_locks(fresh->file.fd());
-    const std::optional<FileStatus> status = file_status(fresh->file.fd());
-    fresh->modes_hold = status && (status->mode & 0777) == 0600;
+    fresh->modes_hold = modes_kept(fresh->file.fd());
     fresh->file.write(header_);
     return fresh;
 }

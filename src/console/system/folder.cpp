@@ -157,6 +157,12 @@ std::optional<FileStatus> file_status(int fd) {
                       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
+bool modes_kept(int fd) {
+    struct stat info;
+    const bool kept = ::fchmod(fd, 0640) == 0 && ::fstat(fd, &info) == 0 && (info.st_mode & 07777) == 0640;
+    return ::fchmod(fd, 0600) == 0 && kept && ::fstat(fd, &info) == 0 && (info.st_mode & 07777) == 0600;
+}
+
 std::optional<std::string> current_directory() {
     std::vector<char> buffer(4096);
     for (;;) {

@@ -35,6 +35,10 @@ struct FileStatus {
     bool same_file(const FileStatus& other) const { return device == other.device && inode == other.inode; }
 };
 std::optional<FileStatus> file_status(int fd);
+// Whether the file system keeps the modes given to a file (vfat, exFAT and some FUSE
+// folders show one mode for every file): the mode is changed and looked at, then set
+// to 0600, which a new file of this program has.
+bool modes_kept(int fd);
 
 // What lies under a name, and who owns it.
 struct Entry {
