@@ -25,6 +25,8 @@
 #include "support/env_setting.h"
 #include "support/file_bytes.h"
 #include "support/journal_keys.h"
+#include "base/fault_hook.h"
+#include "support/own_keyring.h"
 #include "support/pty_program.h"
 #include "support/real_cipher.h"
 #include "support/scripted_device.h"
@@ -230,6 +232,64 @@ TEST_F(CrashEveryStep, OpeningViewingPrintingAndLeaving) {
                             kelu.type("x");  // past the farewell's pause
                         },
                         false});
+}
+
+
+// A kill at every file operation of a journal's take-up (the fresh journal made and
+// claimed, the old one's lines sealed into it, synced, renamed over the old one, the
+// folder synced): the next run takes the same lines up. In a keyring of its own, so that
+// the keys a killed run had no time to take away stay out of the user's.
+TEST(CrashEveryStepOfTheTakeUp, TheLinesComeBackAfterEachKill) {
+    test::TempFolder folder;
+    std::vector<std::string> lines;
+    for (int k = 1; k <= 14; ++k) lines.push_back("linha " + std::to_string(k) + " " + std::string(50, 'a' + k));
+    auto body = [&] {
+        if (!test::enter_own_keyring()) _exit(3);
+        {
+            ScriptedDevice device;
+            Console console(device, test::test_settings());
+            console.open_for_writing("doc.dir", 1);
+            for (const std::string& line : lines) console.write_file_line(1, line);
+            try {
+                console.end_program();
+            } catch (const ProgramEnd&) {
+            }
+        }
+        const std::string counter = folder.path("ops");
+        auto take_up_killed_at = [&](int kill_at) {
+            std::remove(counter.c_str());
+            const pid_t child = fork();
+            if (child == 0) {
+                setenv("KELU_FAULT_KILL_AT", std::to_string(kill_at).c_str(), 1);
+                setenv("KELU_FAULT_COUNTER", counter.c_str(), 1);
+                read_fault_setting();
+                ScriptedDevice device;
+                Console console(device, test::test_settings());
+                console.open_for_writing("doc.dir", 1);
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        };
+        take_up_killed_at(0);
+        const int operations = static_cast<int>(test::read_bytes(counter).size());
+        if (operations < 5) _exit(4);
+        for (int kill_at = 1; kill_at <= operations; ++kill_at) {
+            if (!take_up_killed_at(kill_at)) _exit(5);
+            ScriptedDevice device;
+            Console console(device, test::test_settings());
+            console.open_for_writing("doc.dir", 1);
+            const LockedLines back = console.journaled_lines(1);
+            if (std::vector<std::string>(back.begin(), back.end()) != lines) _exit(10 + kill_at);
+            try {
+                console.end_program();
+            } catch (const ProgramEnd&) {
+            }
+        }
+        _exit(0);
+    };
+    EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

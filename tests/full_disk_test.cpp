@@ -18,6 +18,8 @@
 
 #include "console/console.h"
 #include "main_screen/main_loop.h"
+#include "support/own_keyring.h"
+#include "support/screen_log_device.h"
 #include "support/journal_keys.h"
 #include "support/reading_fixture.h"
 #include "support/real_cipher.h"
@@ -225,6 +227,47 @@ TEST_F(FullDisk, ASealedFormWithoutRoomEndsWithDiskFullAndKeepsTheJournal) {
     expect_sealed_documents_kept();
     expect_only_documents();
     EXPECT_TRUE(test::file_exists(".new.dir.journal"));
+}
+
+// No room for the journal when the name is taken: the run ends there, before any line
+// is typed, and leaves no key.
+TEST_F(FullDisk, NoRoomForTheJournalEndsWritingAtTheName) {
+    seal("old", long_lines(2));
+    disk.fill();
+    auto in_child = [&] {
+        if (!test::enter_own_keyring()) _exit(3);
+        test::ScreenLogDevice shown;
+        type_document(shown, "old", 3);
+        const std::string said = run(shown);
+        const bool at_the_name = contains(said, "Disk full") && shown.first([](const Screen& screen) {
+            return test::row_trimmed(screen, 13).find("Para terminar") != std::string::npos;
+        }) == nullptr;
+        _exit((at_the_name ? 0 : 1) | (test::live_journal_keys() == 0 ? 0 : 2));
+    };
+    EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
+    expect_sealed_documents_kept();
+    expect_only_documents();
+    EXPECT_FALSE(test::file_exists(".old.dir.journal"));
+}
+
+// The disk fills after the journal holds blocks: the run ends with "Disk full", and the
+// journal keeps every block that reached it, with its key, for the next run.
+TEST_F(FullDisk, AFullDiskAfterTheFirstBlockKeepsTheJournalAndItsKey) {
+    disk.fill(4096);
+    type_document(device, "novo", 40);
+    const std::string said = run(device);
+    EXPECT_TRUE(contains(said, "Disk full")) << said;
+    ASSERT_TRUE(test::file_exists(".novo.dir.journal"));
+    const std::string key = test::journal_key(".novo.dir.journal");
+    EXPECT_FALSE(test::proc_keys_line(key).empty());
+    fs::remove("filler");
+    ScriptedDevice again;
+    Console console(again, settings());
+    console.open_for_writing("novo.dir", 1);
+    const LockedLines back = console.journaled_lines(1);
+    EXPECT_GE(back.size(), 5u);
+    for (std::size_t k = 0; k < back.size(); ++k)
+        EXPECT_EQ(std::string_view(back[k]), std::string(200, static_cast<char>('a' + k % 26)));
 }
 
 TEST_F(FullDisk, OpeningViewingPrintingAndReturningNeedNoRoom) {

@@ -104,11 +104,16 @@ void Journal::seal_chunk(std::string& out, std::string_view block, bool first) {
 // A new journal with its header and no chunk, locked, with no name yet: keyed when a
 // key could be added to the keyring.
 std::unique_ptr<Journal::Fresh> Journal::make_fresh(bool keyed) {
+    auto fresh = std::make_unique<Fresh>(folder_, file_name_);
+    locked_or_no_locks(fresh->file.fd());
+    fresh->modes_hold = modes_kept(fresh->file.fd());
+
     JournalHeader header;
     header.code_page = identity_.code_page;
     header.place = identity_.place;
     header.key_id.assign(journal_key_id_size, '\0');
     header.stream_header.assign(stream_header_size, '\0');
+    // The key comes once the file is there: a folder where nothing can be made leaves none.
     if (keyed && keyring_) {
         randombytes_buf(header.key_id.data(), header.key_id.size());
         randombytes_buf(keys_->key.data(), key_size);
@@ -119,10 +124,6 @@ std::unique_ptr<Journal::Fresh> Journal::make_fresh(bool keyed) {
         crypto_secretstream_xchacha20poly1305_init_push(
             &keys_->stream, reinterpret_cast<unsigned char*>(header.stream_header.data()), keys_->key.data());
     header_ = header_bytes(header);
-
-    auto fresh = std::make_unique<Fresh>(folder_, file_name_);
-    locked_or_no_locks(fresh->file.fd());
-    fresh->modes_hold = modes_kept(fresh->file.fd());
     fresh->file.write(header_);
     return fresh;
 }
