@@ -329,10 +329,11 @@ TEST_F(Journal, TheJournalIsMadeAndLockedAtTheNameBeforeAnyLine) {
 // says is gone, is removed; any other is left as it lies.
 TEST_F(Journal, AKeyNotFoundRemovesOnlyAJournalWhoseKeyIsSurelyGone) {
     const MachinePlace here = this_machine_place();
+    enum Forget { kept, revoked, unlinked };
     struct Case {
         const char* what;
         MachinePlace place;
-        bool forget_key;
+        Forget forget_key;
         std::function<void()> change;
         bool removed;
     };
@@ -349,19 +350,21 @@ TEST_F(Journal, AKeyNotFoundRemovesOnlyAJournalWhoseKeyIsSurelyGone) {
         };
     };
     const Case cases[] = {
-        {"this place, the key gone", here, true, {}, true},
-        {"another boot", other_boot, false, {}, true},
-        {"another machine", other_machine, true, {}, false},
-        {"another user namespace, no key seen", other_namespace, true, {}, false},
-        {"a byte of the key id changed", here, false, flip(15), false},
-        {"a byte of the boot id changed", here, false, flip(90), false},
+        {"this place, the key revoked", here, revoked, {}, true},
+        {"this place, the key not there", here, unlinked, {}, true},
+        {"another boot", other_boot, kept, {}, true},
+        {"another machine", other_machine, revoked, {}, false},
+        {"another user namespace, no key seen", other_namespace, unlinked, {}, false},
+        {"a byte of the key id changed", here, kept, flip(15), false},
+        {"a byte of the boot id changed", here, kept, flip(90), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(journal);
         leave_journal_at(c.place, "guardada");
         const std::string key = test::journal_key(journal);
-        if (c.forget_key) test::forget_journal_keys(folder.path());
+        if (c.forget_key == revoked) test::forget_journal_keys(folder.path());
+        if (c.forget_key == unlinked) test::unlink_journal_keys(folder.path());
         if (c.change) c.change();
         const std::string before = folder.read(journal);
         const int error = write_again([](const Screen&) {}, {"nova"});

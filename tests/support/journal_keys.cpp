@@ -1,5 +1,7 @@
 #include "support/journal_keys.h"
 
+#include <keyutils.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,6 +42,18 @@ void forget_journal_keys(const std::string& folder) {
         if (!name.ends_with(".journal") || !entry.is_regular_file(error)) continue;
         const std::string description = journal_key(entry.path().string());
         if (!description.empty()) keyring->remove(description);
+    }
+}
+
+void unlink_journal_keys(const std::string& folder) {
+    const key_serial_t keyring = keyctl_get_persistent(-1, KEY_SPEC_PROCESS_KEYRING);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (!entry.path().filename().string().ends_with(".journal")) continue;
+        const std::string description = journal_key(entry.path().string());
+        if (description.empty()) continue;
+        const key_serial_t key = keyctl_search(keyring, "user", description.c_str(), 0);
+        if (key >= 0) keyctl_unlink(key, keyring);
     }
 }
 

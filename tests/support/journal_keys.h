@@ -8,6 +8,10 @@ namespace kelu::test {
 
 void forget_journal_keys(const std::string& folder);
 
+// Takes the journals' keys out of the user's keyring without revoking them: the kernel
+// then says the keys are not there (ENOKEY), as for a key never made or expired away.
+void unlink_journal_keys(const std::string& folder);
+
 // The description of the key of the journal at the path; empty for one without a key.
 std::string journal_key(const std::string& path);
 
