@@ -51,6 +51,13 @@ pid_t start_d(int input, int output, const std::string& password) {
     return child;
 }
 
+std::string read_to_end(int fd) {
+    std::string bytes;
+    char block[65536];
+    for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) bytes.append(block, static_cast<std::size_t>(got));
+    return bytes;
+}
+
 int status_of(pid_t child) {
     int status = 0;
     waitpid(child, &status, 0);
@@ -195,9 +202,7 @@ TEST_F(CipherStream, DLeavesTheOffsetItSharesWhereItWas) {
         ASSERT_EQ(pipe(out), 0);
         pid_t d = start_d(file, out[1], password);
         close(out[1]);
-        std::string given;
-        char block[65536];
-        for (ssize_t got; (got = read(out[0], block, sizeof block)) > 0;) given.append(block, static_cast<std::size_t>(got));
+        read_to_end(out[0]);
         close(out[0]);
         EXPECT_EQ(status_of(d), std::string(password) == "certa" ? 0 : 3);
         EXPECT_EQ(lseek(file, 0, SEEK_CUR), 0);
@@ -233,9 +238,7 @@ TEST_F(CipherStream, TheNoticeFormIsRefusedWhenTheFileChanged) {
             ASSERT_EQ(write(writer, "x", 1), 1);
             close(writer);
         }
-        std::string given;
-        char block[65536];
-        for (ssize_t got; (got = read(out[0], block, sizeof block)) > 0;) given.append(block, static_cast<std::size_t>(got));
+        const std::string given = read_to_end(out[0]);
         close(out[0]);
         close(file);
         EXPECT_EQ(status_of(d), change ? 1 : 3);

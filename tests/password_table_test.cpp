@@ -70,7 +70,8 @@ std::string table() {
         auto field = [](const std::optional<Text>& bytes) {
             return !bytes ? std::string("?") : bytes->empty() ? std::string("recusado") : hex(*bytes);
         };
-        const std::string in_437 = field(nearest_in(CodePage::cp437, c)), in_860 = field(nearest_in(CodePage::cp860, c));
+        const std::string in_437 = field(nearest_in(CodePage::cp437, c));
+        const std::string in_860 = field(nearest_in(CodePage::cp860, c));
         if (in_437 != *form) lines += " kelu " + in_437;
         if (in_860 != in_437) lines += " 860 " + in_860;
         lines += "\n";

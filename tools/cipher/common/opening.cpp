@@ -67,8 +67,10 @@ Opening open_input(RereadableSource& input, ByteView password, ByteSink& out, bo
     std::optional<Utf8Sink> converted;
     if (utf8) converted.emplace(out, recorded_code_page(start).value_or(CodePage::cp437));
     ByteSink& plain = utf8 ? static_cast<ByteSink&>(*converted) : out;
-    const Opened opened =
-        unseal(sealed, plain, password, size ? std::optional<std::uint64_t>(*size > at ? *size - at : 0) : std::nullopt);
+    // A regular file's size tells a form that cannot be whole before the key is derived.
+    std::optional<std::uint64_t> sealed_size;
+    if (size) sealed_size = *size > at ? *size - at : 0;
+    const Opened opened = unseal(sealed, plain, password, sealed_size);
     if (opened == Opened::plain) return {status_deciphered};
     return not_deciphered(input, at, out, opened == Opened::refused);
 }
