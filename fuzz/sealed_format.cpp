@@ -51,8 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // D's outcome, when it costs little to find.
     const bool sealed_form = sealed_at > 0 || has_magic(text);
     if (!sealed_form || !whole_sealed_file(sealed) || cheap(header->cost)) {
+        MemorySource input(file);
         MemorySink out;
-        const Opening opening = open_file(file, password, std::nullopt, out);
+        const Opening opening = open_input(input, password, out, false);
         switch (opening.status) {
         case status_deciphered:
             check(whole_sealed_file(sealed));

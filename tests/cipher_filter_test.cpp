@@ -103,7 +103,24 @@ struct Opening {
     std::string password;
     int status;
     std::string out;
+    // Not deciphered: the plain form, of which the filter form may have given the first
+    // chunks, those that checked out, before the notice form.
+    std::string plain = {};
 };
+
+// The filter form's output: the chunks D gave before its verdict, if any, then what the
+// case says.
+void expect_filter_output(const Opening& c, const std::string& out) {
+    if (c.status != 3) {
+        EXPECT_EQ(out, c.out);
+        return;
+    }
+    ASSERT_GE(out.size(), c.out.size());
+    const std::string before = out.substr(0, out.size() - c.out.size());
+    EXPECT_EQ(out.substr(before.size()), c.out);
+    EXPECT_EQ(before.size() % chunk_size, 0u);
+    EXPECT_EQ(before, c.plain.substr(0, before.size()));
+}
 
 class DOpens : public test::CipherFolder {
 protected:
@@ -112,7 +129,7 @@ protected:
             SCOPED_TRACE(c.what);
             CipherResult piped = filter("D", c.file, c.password);
             EXPECT_EQ(piped.status, c.status);
-            EXPECT_EQ(piped.out, c.out);
+            expect_filter_output(c, piped.out);
             EXPECT_EQ(piped.err, "");
             // The same from a regular file as standard input.
             put("in.dir", c.file);
@@ -120,8 +137,9 @@ protected:
             from_file.before_start = [] { dup2(open("in.dir", O_RDONLY), 0); };
             CipherResult read = test::run_cipher(from_file);
             EXPECT_EQ(read.status, c.status);
-            EXPECT_EQ(read.out, c.out);
-            // By hand: the output file holds the same, and the input is left as it was.
+            expect_filter_output(c, read.out);
+            // By hand: the output file holds the same, without a byte of text before the
+            // notice, and the input is left as it was.
             CipherResult by_hand = run("D", {"-", "in.dir", "out.txt"}, c.password, cheap);
             EXPECT_EQ(by_hand.status, c.status) << by_hand.err;
             EXPECT_EQ(get("out.txt"), c.out);
@@ -213,35 +231,42 @@ TEST_F(DOpens, DamagedVersion3GivesTheNoticeWithItsBytesKept) {
     constexpr unsigned char message = crypto_secretstream_xchacha20poly1305_TAG_MESSAGE,
                             final = crypto_secretstream_xchacha20poly1305_TAG_FINAL;
     const std::string full(chunk_size, 'f'), part(2000, 'p');
-    const std::vector<std::pair<const char*, std::string>> damaged = {
-        {"passes", flipped(sealed, opslimit_at, 0x02)},
-        {"memory", flipped(sealed, test::memlimit_at + 1, 0x01)},
-        {"lanes", flipped(sealed, lanes_at, 0x06)},
-        {"lanes 0", with_lanes(0)},
-        {"lanes 65", with_lanes(65)},
-        {"salt", flipped(sealed, test::salt_at_3 + 5, 0x10)},
-        {"secretstream header", flipped(sealed, test::stream_at_3 + 23, 0x80)},
-        {"code page 860 for 437", with_code_page(860)},
-        {"code page 850, which D does not know", with_code_page(850)},
-        {"code page 0", with_code_page(0)},
-        {"version 2 for 3", flipped(sealed, 8, 0x01)},
-        {"first chunk", flipped(sealed, header_size_3 + 1000, 0x04)},
-        {"final chunk", flipped(sealed, final_at + 7, 0x01)},
-        {"tag of the final chunk", flipped(sealed, sealed.size() - 1, 0x01)},
-        {"final chunk missing", sealed.substr(0, final_at)},
-        {"final chunk cut to 16 bytes", sealed.substr(0, final_at + 16)},
-        {"a byte after the final chunk", sealed + "x"},
-        {"header only", sealed.substr(0, header_size_3)},
-        {"header cut inside the code page", sealed.substr(0, header_size_3 - 1)},
+    // Each with the plain form its chunks hold.
+    struct Damaged {
+        const char* what;
+        std::string bytes, plain;
+    };
+    const std::string chunks_plain = full + part;
+    const std::vector<Damaged> damaged = {
+        {"passes", flipped(sealed, opslimit_at, 0x02), plain},
+        {"memory", flipped(sealed, test::memlimit_at + 1, 0x01), plain},
+        {"lanes", flipped(sealed, lanes_at, 0x06), plain},
+        {"lanes 0", with_lanes(0), plain},
+        {"lanes 65", with_lanes(65), plain},
+        {"salt", flipped(sealed, test::salt_at_3 + 5, 0x10), plain},
+        {"secretstream header", flipped(sealed, test::stream_at_3 + 23, 0x80), plain},
+        {"code page 860 for 437", with_code_page(860), plain},
+        {"code page 850, which D does not know", with_code_page(850), plain},
+        {"code page 0", with_code_page(0), plain},
+        {"version 2 for 3", flipped(sealed, 8, 0x01), plain},
+        {"first chunk", flipped(sealed, header_size_3 + 1000, 0x04), plain},
+        {"final chunk", flipped(sealed, final_at + 7, 0x01), plain},
+        {"tag of the final chunk", flipped(sealed, sealed.size() - 1, 0x01), plain},
+        {"final chunk missing", sealed.substr(0, final_at), plain},
+        {"final chunk cut to 16 bytes", sealed.substr(0, final_at + 16), plain},
+        {"a byte after the final chunk", sealed + "x", plain},
+        {"header only", sealed.substr(0, header_size_3), plain},
+        {"header cut inside the code page", sealed.substr(0, header_size_3 - 1), plain},
         {"a full chunk tagged final, then another",
-         test::sealed_version_2({StreamChunk{full, final}, StreamChunk{part, final}}, "senha")},
-        {"no chunk tagged final", test::sealed_version_2({StreamChunk{full, message}, StreamChunk{part, message}}, "senha")},
-        {"only full chunks", test::sealed_version_2({StreamChunk{full, message}}, "senha")},
+         test::sealed_version_2({StreamChunk{full, final}, StreamChunk{part, final}}, "senha"), chunks_plain},
+        {"no chunk tagged final",
+         test::sealed_version_2({StreamChunk{full, message}, StreamChunk{part, message}}, "senha"), chunks_plain},
+        {"only full chunks", test::sealed_version_2({StreamChunk{full, message}}, "senha"), chunks_plain},
         {"a final chunk after the final chunk",
-         test::sealed_version_2({StreamChunk{part, final}, StreamChunk{part, final}}, "senha")},
+         test::sealed_version_2({StreamChunk{part, final}, StreamChunk{part, final}}, "senha"), chunks_plain},
     };
     std::vector<Opening> cases;
-    for (auto& [what, bytes] : damaged) cases.push_back({what, bytes, "senha", 3, notice_line + bytes});
+    for (const Damaged& d : damaged) cases.push_back({d.what, d.bytes, "senha", 3, notice_line + d.bytes, d.plain});
     expect_opens(cases);
 }
 

@@ -76,31 +76,31 @@ TEST_F(Cipher, ComposedAndDecomposedLettersGiveOnePassword) {
     }
 }
 
-// Earlier versions made "cafe" of e and its mark typed: D tries that form once, so that
-// such a document still opens. C seals under the composed form alone.
-TEST_F(Cipher, DTriesTheFormEarlierVersionsMadeOfTheSameTypingOnce) {
+// A password has one form: "café" typed with its mark after the e is "caf\x82", never
+// the "cafe" of its letters alone, which D does not try.
+TEST_F(Cipher, DTakesATypedPasswordInItsOneFormAlone) {
     put("plain.txt", plain);
-    ASSERT_EQ(run("C", {"-", "plain.txt", "old.dir"}, "cafe", cheap).status, 0);
+    ASSERT_EQ(run("C", {"-", "plain.txt", "cafe.dir"}, "cafe", cheap).status, 0);
+    ASSERT_EQ(run("C", {"-", "plain.txt", "accent.dir"}, "caf\x82", cheap).status, 0);
     struct Case {
         const char* what;
-        std::string typed;
+        std::string file, typed;
         int status;
     } cases[] = {
-        {"decomposed: its earlier form opens it", "cafe\u0301\n", 0},
-        {"composed: the same in both forms", "caf\u00e9\n", 3},
-        {"a mark that composes with nothing is refused before any try", "cafex\u0301\n", 1},
+        {"decomposed, against its letters alone", "cafe.dir", "cafe\u0301\n", 3},
+        {"composed, against its letters alone", "cafe.dir", "caf\u00e9\n", 3},
+        {"decomposed, against its one form", "accent.dir", "cafe\u0301\n", 0},
+        {"a mark that composes with nothing is refused", "cafe.dir", "cafex\u0301\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(path("out.txt"));
-        CipherResult opened = run("D", {"--password-stdin", "old.dir", "out.txt"}, c.typed, cheap);
+        CipherResult opened = run("D", {"--password-stdin", c.file, "out.txt"}, c.typed, cheap);
         EXPECT_EQ(opened.status, c.status) << opened.err;
         if (c.status == 0) {
             EXPECT_EQ(get("out.txt"), plain);
         }
     }
-    ASSERT_EQ(run("C", {"--password-stdin", "plain.txt", "new.dir"}, "cafe\u0301", cheap).status, 0);
-    EXPECT_EQ(run("D", {"-", "new.dir", "out.txt"}, "cafe", cheap).status, 3);
 }
 
 // A character whose nearest form is empty would vanish from the password: it is refused,

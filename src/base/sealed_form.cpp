@@ -67,7 +67,7 @@ bool whole_length(const SealedHeader& header, std::uint64_t file_size) {
     const std::size_t head = header_size_of(header.version);
     if (file_size < head) return false;
     const std::uint64_t body = file_size - head;
-    if (header.version == 1) return body >= version_1_tag_size;
+    if (header.version == 1) return body >= version_1_tag_size && file_size <= version_1_largest_file;
     return body % chunk_sealed_size >= chunk_overhead;
 }
 
@@ -88,13 +88,20 @@ std::optional<CodePage> recorded_code_page(std::string_view first_bytes) {
     return header ? header->code_page : CodePage::cp437;
 }
 
-bool plain_form(std::string_view bytes) {
-    if (bytes.starts_with(sealed_magic.substr(0, 4))) return false;
-    for (char c : bytes) {
-        if (c == '\x1a') return true;
-        if (static_cast<unsigned char>(c) < 32 && c != '\r' && c != '\n' && c != '\t') return false;
+bool plain_form(std::string_view bytes) { return PlainRule().take(bytes); }
+
+bool PlainRule::take(std::string_view piece) {
+    constexpr std::string_view start = sealed_magic.substr(0, 4);
+    for (char c : piece) {
+        if (!kept_ || past_end_) break;
+        if (seen_ < start.size()) {
+            seen_ = c == start[seen_] ? seen_ + 1 : start.size() + 1;
+            if (seen_ == start.size()) kept_ = false;
+        }
+        if (c == '\x1a') past_end_ = true;
+        else if (static_cast<unsigned char>(c) < 32 && c != '\r' && c != '\n' && c != '\t') kept_ = false;
     }
-    return true;
+    return kept_;
 }
 
 }  // namespace kelu

@@ -13,6 +13,9 @@
 //       21    16  salt
 //       37    24  nonce
 //       61     n  ciphertext of the n - 16 plain bytes, then the 16-byte tag
+// It is never written now, and was at most about 124 KB when it was: a file of this
+// version longer than version_1_largest_file is damaged, so that it can be held in memory
+// and its tag checked before a byte of its text is given.
 //
 // Version 2 (read only): Argon2id over `lanes` lanes, the text in libsodium's secretstream
 // (XChaCha20-Poly1305) in chunks of 65536 plain bytes; the last chunk is shorter (possibly
@@ -62,6 +65,7 @@ inline constexpr unsigned char sealed_version = 3;  // the version C writes
 inline constexpr std::size_t version_at = 8, passes_at = 9, memory_at = 13, lanes_at = 21;
 inline constexpr std::size_t salt_size = 16, nonce_size = 24;
 inline constexpr std::size_t version_1_header_size = 61, version_1_tag_size = 16;
+inline constexpr std::size_t version_1_largest_file = 1 << 20;
 inline constexpr std::size_t version_2_header_size = 62;
 inline constexpr std::size_t version_3_header_size = 64, code_page_at = 22;
 inline constexpr std::size_t longest_header_size = 64;
@@ -90,7 +94,8 @@ bool has_magic(std::string_view bytes);
 std::optional<SealedHeader> parse_header(std::string_view first_bytes);
 
 // Whether a sealed file of that header and that many bytes in all has room for its text
-// as a whole: the tag of version 1, or, from version 2, a last chunk shorter than a full one.
+// as a whole: the tag of version 1 (and no more than its largest file), or, from version
+// 2, a last chunk shorter than a full one.
 bool whole_length(const SealedHeader& header, std::uint64_t file_size);
 
 // A header D accepts and a whole length.
@@ -117,5 +122,17 @@ inline constexpr std::size_t code_page_bytes_needed = notice_opening.size() + lo
 // but CR, LF and Tab, and it does not begin as the sealed form ("KELU"), which is
 // damaged rather. An empty file is an empty plain document.
 bool plain_form(std::string_view bytes);
+
+// The same rule taken piece by piece, for a file read a block at a time.
+class PlainRule {
+public:
+    // Takes the next bytes; false once the bytes so far break the rule.
+    bool take(std::string_view piece);
+    bool kept() const { return kept_; }
+
+private:
+    std::size_t seen_ = 0;  // of the first four bytes, while they are "KELU" so far
+    bool kept_ = true, past_end_ = false;
+};
 
 }  // namespace kelu

@@ -10,10 +10,10 @@ namespace {
 using namespace kelu;
 using namespace kelu::cipher;
 
-Outcome seal_input(ByteSource& input, ByteSink& output, const Passwords& passwords, const Options& options) {
+Outcome seal_input(RereadableSource& input, ByteSink& output, ByteView password, const Options& options) {
     SealingCost cost = sealing_cost(kdf_settings_from_environment(), "C");
     if (!cost.cost) return {.failure = cost.refusal};
-    seal(input, output, passwords.password, *cost.cost, options.code_page);
+    seal(input, output, password, *cost.cost, options.code_page);
     return {};
 }
 

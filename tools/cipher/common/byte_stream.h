@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "common/secure_bytes.h"
 
@@ -27,24 +28,28 @@ public:
     virtual ~ByteSink() = default;
     // Throws StreamFailed.
     virtual void write(ByteView bytes) = 0;
-    // Drops everything written so far. Throws StreamFailed.
+    // Drops everything written so far, where it can: a pipe's reader has had those bytes
+    // already, and takes the command's exit status as the verdict on them. Throws
+    // StreamFailed.
     virtual void restart() = 0;
 };
 
-// The source read from a descriptor (a regular file or a pipe) to its end.
-class DescriptorSource : public ByteSource {
+// An input that can give its bytes back again once it has been read, for D's notice form.
+class RereadableSource : public ByteSource {
 public:
-    explicit DescriptorSource(int fd) : fd_(fd) {}
-    std::size_t read(unsigned char* into, std::size_t size) override;
-
-protected:
-    void set_descriptor(int fd) { fd_ = fd; }
-
-private:
-    int fd_;
+    enum class GaveBack {
+        given,
+        too_long,  // a pipe longer than it can keep: none of it is given
+        changed,   // the file is not the one first read: what was given is not its bytes
+    };
+    // The size of the whole input, where it is known before it is read (a regular file).
+    virtual std::optional<std::uint64_t> known_size() const = 0;
+    // Writes the input's bytes from that position (counted from its start) to its end.
+    // Throws StreamFailed.
+    virtual GaveBack give_back(std::uint64_t from, ByteSink& out) = 0;
 };
 
-// The sink written to a descriptor as the bytes come (a pipe); it cannot restart.
+// The sink written to a descriptor as the bytes come (a pipe); a restart drops nothing.
 class DescriptorSink : public ByteSink {
 public:
     explicit DescriptorSink(int fd) : fd_(fd) {}

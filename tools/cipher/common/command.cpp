@@ -10,7 +10,7 @@
 #include "common/atomic_file.h"
 #include "common/input_file.h"
 #include "common/key_derivation.h"
-#include "common/memory_stream.h"
+#include "common/descriptor_source.h"
 #include "common/password.h"
 #include "common/terminal_password.h"
 #include "console/system/unique_fd.h"
@@ -80,18 +80,10 @@ int run_filter(const Command& command, const char* descriptor, const Options& op
         const PasswordStatus status = read_descriptor(*fd, password);
         UniqueFd{*fd}.reset();
         if (status != PasswordStatus::read) return status_failed;
-        const Passwords passwords{password.view(), std::nullopt};
-        DescriptorSource input(standard_input);
+        DescriptorSource input(standard_input, command.gives_input_back);
         DescriptorSink output(standard_output);
-        if (!command.held_output) {
-            Outcome outcome = command.work(input, output, passwords, options);
-            return outcome.failure.empty() ? outcome.status : status_failed;
-        }
-        MemorySink held;
-        Outcome outcome = command.work(input, held, passwords, options);
-        if (!outcome.failure.empty()) return status_failed;
-        output.write(held.bytes());
-        return outcome.status;
+        Outcome outcome = command.work(input, output, password.view(), options);
+        return outcome.failure.empty() ? outcome.status : status_failed;
     } catch (const StreamFailed&) {
         return status_failed;
     } catch (const KeyUnavailable&) {
@@ -106,21 +98,17 @@ int run_filter(const Command& command, const char* descriptor, const Options& op
 int run_by_hand(const Command& command, const char* form, const char* input_path, const char* output_path,
                 const Options& options) {
     if (sodium_init() < 0) return failed(command, "a biblioteca libsodium não pôde iniciar");
-    TypedPassword typed;
-    ByteView password;
-    std::optional<ByteView> earlier;
+    LockedBytes password(password_capacity);
     if (form != nullptr && std::strcmp(form, password_standard_input) == 0) {
         // Code page 437 bytes, as kelu stores them: taken exactly, the empty password too.
-        if (const char* problem = password_problem(read_descriptor(standard_input, typed.password)))
+        if (const char* problem = password_problem(read_descriptor(standard_input, password)))
             return failed(command, problem);
-        password = typed.password.view();
     } else {
-        PasswordStatus status = form != nullptr ? read_standard_input(typed) : ask_password(typed, command.confirm);
+        PasswordStatus status =
+            form != nullptr ? read_standard_input(password) : ask_password(password, command.confirm);
         if (const char* problem = password_problem(status)) return failed(command, problem);
-        if (command.refuses_typed_empty && typed.password.size() == 0)
+        if (command.refuses_typed_empty && password.size() == 0)
             return failed(command, "a senha está vazia; sem senha não se cifra (só - a aceita, a forma do KELU)");
-        password = typed.password.view();
-        if (typed.has_earlier) earlier = typed.earlier.view();
     }
 
     InputFile input;
@@ -133,7 +121,7 @@ int run_by_hand(const Command& command, const char* form, const char* input_path
     if (!output.open(output_path)) return failed(command, "não foi possível gravar", output_path, reason(errno));
     Outcome outcome;
     try {
-        outcome = command.work(input, output, {password, earlier}, options);
+        outcome = command.work(input, output, password.view(), options);
     } catch (const StreamFailed& failure) {
         if (failure.side == StreamFailed::Side::reading)
             return failed(command, "não foi possível ler", input_path, reason(failure.error));

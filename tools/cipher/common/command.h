@@ -23,12 +23,6 @@
 
 namespace kelu::cipher {
 
-struct Passwords {
-    ByteView password;
-    // The form earlier versions made of the same typing, where it differs.
-    std::optional<ByteView> earlier;
-};
-
 // What the options before the other arguments ask for.
 struct Options {
     CodePage code_page = CodePage::cp437;  // C: the plain form's
@@ -50,12 +44,11 @@ struct Command {
     // "-", the form of kelu, whose prompts take it, still takes it.
     bool refuses_typed_empty;
     const char* typed_password_note;  // lines of the usage on the typed password; may be empty
-    // The outcome is known only at the end of the work (D: version 1 writes text before
-    // its tag is checked), so the filter form holds the output back until then.
-    bool held_output;
-    // Writes the output from the input, the plain form being in the code page; by hand
-    // the output is named only when the outcome has no failure.
-    Outcome (*work)(ByteSource& input, ByteSink& output, const Passwords& passwords, const Options& options);
+    // The input may be given back (D's notice form): a pipe's first MiB is kept for it.
+    bool gives_input_back;
+    // Writes the output from the input as it reads it, the plain form being in the code
+    // page; by hand the output is named only when the outcome has no failure.
+    Outcome (*work)(RereadableSource& input, ByteSink& output, ByteView password, const Options& options);
     // C: "--code-page 437" or "--code-page 860" may come first, in either form (437 without it).
     bool takes_code_page = false;
     // D: "--utf-8" may come first, in either form.

@@ -1,7 +1,7 @@
 // The file a command works on by hand, read a block at a time.
 #pragma once
 
-#include "common/byte_stream.h"
+#include "common/descriptor_source.h"
 #include "console/system/unique_fd.h"
 
 namespace kelu::cipher {
@@ -10,7 +10,7 @@ enum class InputOpened { opened, not_regular, failed };
 
 class InputFile : public DescriptorSource {
 public:
-    InputFile() : DescriptorSource(-1) {}
+    InputFile() : DescriptorSource(-1, false) {}
     // Only a regular file is opened: a link is not followed, and a FIFO or a device is
     // refused without waiting on it. Failed: errno tells why.
     InputOpened open(const char* path);

@@ -1,6 +1,5 @@
 // A source over bytes in memory, and a sink that keeps what it is given in locked memory
-// (it may be plain text): D's whole input and its output held back until the outcome
-// is known.
+// (it may be plain text): the commands' streams where no descriptor is at hand.
 #pragma once
 
 #include <algorithm>
@@ -10,7 +9,7 @@
 
 namespace kelu::cipher {
 
-class MemorySource : public ByteSource {
+class MemorySource : public RereadableSource {
 public:
     explicit MemorySource(ByteView bytes) : bytes_(bytes) {}
     std::size_t read(unsigned char* into, std::size_t size) override {
@@ -18,6 +17,11 @@ public:
         std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), count, into);
         at_ += count;
         return count;
+    }
+    std::optional<std::uint64_t> known_size() const override { return bytes_.size(); }
+    GaveBack give_back(std::uint64_t from, ByteSink& out) override {
+        if (from < bytes_.size()) out.write(bytes_.subspan(static_cast<std::size_t>(from)));
+        return GaveBack::given;
     }
 
 private:
@@ -37,8 +41,5 @@ public:
 private:
     LockedPtr<LockedString> bytes_ = make_locked<LockedString>();
 };
-
-// Everything the source holds, in locked memory. Throws StreamFailed.
-LockedPtr<LockedString> read_whole(ByteSource& source);
 
 }  // namespace kelu::cipher

@@ -1,9 +1,13 @@
-// How D opens a file it holds whole: a sealed form is deciphered; a notice form whose
-// inner bytes are a whole sealed form is opened as those bytes; a file that keeps to the
-// plain rule (base/sealed_form.h) goes through unchanged; anything else is damaged.
+// How D opens its input, reading it once, in order, a block at a time: a file that
+// begins with the magic is deciphered chunk by chunk; a notice form whose inner bytes
+// begin with the magic is opened as those bytes; a file that keeps to the plain rule
+// (base/sealed_form.h) is copied as it is read; anything else is damaged.
+//
+// What is written before the verdict is only ever text whose tag checked out, or plain
+// bytes that kept to the rule so far. Where the file cannot be opened, the output is
+// restarted (a file by hand; a pipe cannot be) and given the notice form: the notice,
+// then the sealed bytes read again from the input.
 #pragma once
-
-#include <optional>
 
 #include "base/cipher_status.h"
 #include "common/byte_stream.h"
@@ -13,16 +17,17 @@ namespace kelu::cipher {
 
 struct Opening {
     // status_deciphered: the sink holds the plain form; status_not_deciphered: the notice
-    // form of the sealed bytes; status_not_sealed: the file unchanged.
+    // form of the sealed bytes, or the notice alone after a pipe too long to keep;
+    // status_not_sealed: the file unchanged; status_failed: the file changed before it
+    // could be given back.
     CipherStatus status;
     // Not deciphered: whether the password may be at fault (the first authentication
     // failed) or the file is surely damaged.
     bool password_may_be_wrong = false;
 };
 
-// The password, and the form earlier versions made of the same typing, tried once when
-// the first is refused; none when the two are the same. Throws KeyUnavailable and
-// StreamFailed (the sink's).
-Opening open_file(ByteView file, ByteView password, std::optional<ByteView> earlier, ByteSink& out);
+// utf8: the plain form deciphered is written in UTF-8. Throws KeyUnavailable and
+// StreamFailed.
+Opening open_input(RereadableSource& input, ByteView password, ByteSink& out, bool utf8);
 
 }  // namespace kelu::cipher

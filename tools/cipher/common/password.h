@@ -25,23 +25,14 @@ inline constexpr char password_stdin_option[] = "--password-stdin";
 inline constexpr char password_fd_option[] = "--password-fd";
 inline constexpr char password_standard_input[] = "-";
 
-// A password typed in UTF-8, and the form that earlier versions made of the same typing
-// (each character mapped on its own, uncomposed, its marks and invisible characters
-// falling away), where that differs: D tries it once when the first is refused, so that
-// a document sealed so still opens.
-struct TypedPassword {
-    LockedBytes password{password_capacity};
-    LockedBytes earlier{password_capacity};
-    bool has_earlier = false;
-};
-
 // Every byte of the descriptor to its end, into a buffer of password_capacity bytes.
 PasswordStatus read_descriptor(int fd, LockedBytes& password);
 
 // The password of standard input in UTF-8 ("--password-stdin").
-PasswordStatus read_standard_input(TypedPassword& password);
+PasswordStatus read_standard_input(LockedBytes& password);
 
-// The code page 437 forms of a typed UTF-8 password.
-PasswordStatus password_from_utf8(ByteView typed, TypedPassword& password);
+// The code page 437 form of a typed UTF-8 password: the one form, that kelu makes of the
+// same typing.
+PasswordStatus password_from_utf8(ByteView typed, LockedBytes& password);
 
 }  // namespace kelu::cipher

@@ -50,57 +50,21 @@ Opened open_version_2(ByteSource& sealed, ByteSink& plain, const SealedHeader& h
     }
 }
 
-void pad_to_16(crypto_onetimeauth_poly1305_state& mac, std::uint64_t length) {
-    static const unsigned char zeros[16] = {};
-    crypto_onetimeauth_poly1305_update(&mac, zeros, (16 - length % 16) % 16);
-}
-
-// XChaCha20-Poly1305-IETF opened in pieces, as version 1 has its text in one: the
-// Poly1305 key is the first keystream block, the text is enciphered from block 1 on,
-// and the tag covers the header, the ciphertext, each padded to 16 bytes, and the two
-// lengths. What is written before the tag is checked is dropped when it fails.
+// XChaCha20-Poly1305-IETF over the whole text, held in locked memory up to the largest
+// file of the version: the tag is checked before a byte of text is given.
 Opened open_version_1(ByteSource& sealed, ByteSink& plain, const SealedHeader& header, ByteView head,
                       const LockedBytes& key) {
-    constexpr std::size_t piece = 65536;  // whole keystream blocks
-    constexpr std::size_t tag_size = version_1_tag_size;
-    LockedBytes mac_memory(sizeof(crypto_onetimeauth_poly1305_state));
-    auto& mac = *reinterpret_cast<crypto_onetimeauth_poly1305_state*>(mac_memory.data());
-    {
-        LockedBytes block_zero(64);
-        crypto_stream_xchacha20(block_zero.data(), 64, header.nonce.data(), key.data());
-        crypto_onetimeauth_poly1305_init(&mac, block_zero.data());
-    }
-    crypto_onetimeauth_poly1305_update(&mac, head.data(), head.size());
-    pad_to_16(mac, head.size());
-
-    // The last tag_size bytes read are held back until the end shows that they are the tag.
-    LockedBytes buffer(piece + tag_size), opened(piece);
-    std::size_t held = 0;
-    std::uint64_t done = 0;
-    for (;;) {
-        held += sealed.read(buffer.data() + held, buffer.capacity() - held);
-        const bool end = held < buffer.capacity();
-        if (held < tag_size) return Opened::damaged;
-        const std::size_t text = held - tag_size < piece ? held - tag_size : piece;
-        crypto_onetimeauth_poly1305_update(&mac, buffer.data(), text);
-        crypto_stream_xchacha20_xor_ic(opened.data(), buffer.data(), text, header.nonce.data(), 1 + done / 64,
-                                       key.data());
-        plain.write({opened.data(), text});
-        done += text;
-        std::copy(buffer.data() + text, buffer.data() + held, buffer.data());
-        held -= text;
-        if (end) break;
-    }
-    pad_to_16(mac, done);
-    unsigned char lengths[16];
-    for (int i = 0; i < 8; ++i) {
-        lengths[i] = static_cast<unsigned char>(static_cast<std::uint64_t>(head.size()) >> (8 * i));
-        lengths[8 + i] = static_cast<unsigned char>(done >> (8 * i));
-    }
-    crypto_onetimeauth_poly1305_update(&mac, lengths, sizeof lengths);
-    unsigned char computed[tag_size];
-    crypto_onetimeauth_poly1305_final(&mac, computed);
-    return sodium_memcmp(computed, buffer.data(), tag_size) == 0 ? Opened::plain : Opened::refused;
+    constexpr std::size_t largest_body = version_1_largest_file - version_1_header_size;
+    LockedBytes body(largest_body + 1);
+    const std::size_t size = sealed.read(body.data(), body.capacity());
+    if (size < version_1_tag_size || size > largest_body) return Opened::damaged;
+    LockedBytes opened(size - version_1_tag_size);
+    unsigned long long length = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(opened.data(), &length, nullptr, body.data(), size, head.data(),
+                                                   head.size(), header.nonce.data(), key.data()) != 0)
+        return Opened::refused;
+    plain.write({opened.data(), static_cast<std::size_t>(length)});
+    return Opened::plain;
 }
 
 }  // namespace
@@ -130,7 +94,7 @@ void seal(ByteSource& plain, ByteSink& sealed, ByteView password, const KdfCost&
     }
 }
 
-Opened unseal(ByteSource& sealed, ByteSink& plain, ByteView password) {
+Opened unseal(ByteSource& sealed, ByteSink& plain, ByteView password, std::optional<std::uint64_t> sealed_size) {
     std::array<unsigned char, longest_header_size> head{};
     if (sealed.read(head.data(), version_at + 1) != version_at + 1) return Opened::damaged;
     const std::size_t size = header_size_of(head[version_at]);
@@ -138,7 +102,7 @@ Opened unseal(ByteSource& sealed, ByteSink& plain, ByteView password) {
         return Opened::damaged;
     const ByteView head_bytes(head.data(), size);
     std::optional<SealedHeader> header = parse_header(chars(head_bytes));
-    if (!header) return Opened::damaged;
+    if (!header || (sealed_size && !whole_length(*header, *sealed_size))) return Opened::damaged;
     LockedBytes key(key_size);
     derive_key(key, password, *header);
     return header->version == 1 ? open_version_1(sealed, plain, *header, head_bytes, key)

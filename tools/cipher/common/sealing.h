@@ -1,6 +1,9 @@
 // Sealing the plain form under a password and opening it again, a chunk at a time.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "base/code_page.h"
 #include "base/key_costs.h"
 #include "common/byte_stream.h"
@@ -21,9 +24,13 @@ enum class Opened {
 };
 
 // Opens the sealed form (version 1, 2 or 3) that the source holds, with the key cost it
-// records, and writes the plain form. A form that is cut short, longer than its last
-// chunk, or of a cost D does not take is damaged. Unless it is plain, the sink may hold
-// part of the plain form, and is to be restarted. Throws KeyUnavailable and StreamFailed.
-Opened unseal(ByteSource& sealed, ByteSink& plain, ByteView password);
+// records, and writes the plain form: from version 2 each chunk once its tag is checked,
+// version 1 once the tag of its whole text is. A form that is cut short, longer than its
+// last chunk, of a cost D does not take, or, where its size is known beforehand, of a
+// size no whole form has, is damaged; the key is derived only for a sound header and
+// such a size. Unless it is plain, the sink may hold the chunks that came before the
+// failure. Reads at most a chunk ahead. Throws KeyUnavailable and StreamFailed.
+Opened unseal(ByteSource& sealed, ByteSink& plain, ByteView password,
+              std::optional<std::uint64_t> sealed_size = std::nullopt);
 
 }  // namespace kelu::cipher

@@ -11,7 +11,7 @@ namespace kelu::cipher {
 namespace {
 
 // One line typed after the prompt, its line end left out.
-PasswordStatus ask_once(int fd, std::string_view prompt, TypedPassword& password) {
+PasswordStatus ask_once(int fd, std::string_view prompt, LockedBytes& password) {
     EchoOff echo_off(fd);
     if (!echo_off.on()) return PasswordStatus::no_terminal;
     if (!write_all(fd, prompt)) return PasswordStatus::unreadable;
@@ -34,18 +34,16 @@ PasswordStatus ask_once(int fd, std::string_view prompt, TypedPassword& password
 
 }  // namespace
 
-PasswordStatus ask_password(TypedPassword& password, bool confirm) {
+PasswordStatus ask_password(LockedBytes& password, bool confirm) {
     UniqueFd fd = open_controlling_terminal();
     if (!fd) return PasswordStatus::no_terminal;
     PasswordStatus status = ask_once(fd.get(), "Senha: ", password);
     if (status != PasswordStatus::read || !confirm) return status;
-    TypedPassword again;
+    LockedBytes again(password_capacity);
     status = ask_once(fd.get(), "Confirme a senha: ", again);
     if (status != PasswordStatus::read) return status;
     // Composed and decomposed typing of the same letters agree.
-    const LockedBytes& first = password.password;
-    if (again.password.size() != first.size() ||
-        sodium_memcmp(again.password.data(), first.data(), first.size()) != 0)
+    if (again.size() != password.size() || sodium_memcmp(again.data(), password.data(), password.size()) != 0)
         return PasswordStatus::differ;
     return PasswordStatus::read;
 }

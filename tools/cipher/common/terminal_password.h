@@ -7,6 +7,6 @@ namespace kelu::cipher {
 
 // Asks "Senha: ", and with confirm "Confirme a senha: " too; differ when the two are not
 // the same. No terminal: the process has none to ask on.
-PasswordStatus ask_password(TypedPassword& password, bool confirm);
+PasswordStatus ask_password(LockedBytes& password, bool confirm);
 
 }  // namespace kelu::cipher

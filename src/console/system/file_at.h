@@ -1,0 +1,33 @@
+// A descriptor read at positions of its own (pread), so that an offset it shares with
+// another process never moves, and the marks that tell whether its file has changed
+// between two readings.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace kelu {
+
+// What changes when a file is rewritten, replaced or grown: its device and inode, its
+// size and its time of last change to the bytes.
+struct FileMarks {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_seconds = 0, modified_nanoseconds = 0;
+    bool operator==(const FileMarks&) const = default;
+};
+
+// The marks of the regular file open on the descriptor; nothing for anything else (a
+// pipe, a terminal) or when fstat fails.
+std::optional<FileMarks> regular_file_marks(int fd);
+
+// The descriptor's current offset; nothing where it has none.
+std::optional<std::uint64_t> current_offset(int fd);
+
+// One pread of at most size bytes at that offset: the count (0 at the end), or -1 on
+// failure.
+ssize_t read_at(int fd, void* buffer, std::size_t size, std::uint64_t offset);
+
+}  // namespace kelu
