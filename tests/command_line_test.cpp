@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/cp437.h"
@@ -114,9 +115,15 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedInOneLineWithStatus2) {
     }
 }
 
-TEST(CommandLine, WithoutArgumentsTheMainScreenComes) {
-    test::PtyProgram kelu(kelu_path);
-    EXPECT_TRUE(kelu.wait_for("Sem Título"));
+// The title's accent needs a UTF-8 locale; in the POSIX one the letter comes without it.
+TEST(CommandLine, WithoutArgumentsTheMainScreenComesInTheLocalesCharacters) {
+    const std::pair<const char*, const char*> cases[] = {{"C.UTF-8", "Sem Título"}, {"POSIX", "Sem Titulo"}};
+    for (const auto& [locale, title] : cases) {
+        SCOPED_TRACE(locale);
+        test::EnvSetting setting("LC_ALL", locale);
+        test::PtyProgram kelu(kelu_path);
+        EXPECT_TRUE(kelu.wait_for(title));
+    }
 }
 
 TEST(CommandLine, APrintFormOtherThanUtf8Or437IsRefusedAtTheStart) {
