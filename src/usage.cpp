@@ -48,7 +48,7 @@ Variáveis de ambiente:
   LC_ALL, LC_CTYPE, LANG
                      o locale do terminal: acentos e linhas de moldura pedem
                      um locale UTF-8, como LANG=C.UTF-8; sem ele o KELU mostra
-                     as letras sem acento e as linhas como - | +. Os
+                     as letras sem acento e as linhas como - = | +. Os
                      documentos ficam iguais.
 
 O texto impresso não é cifrado: num arquivo ou na fila de impressão qualquer
