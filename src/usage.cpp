@@ -32,7 +32,8 @@ Variáveis de ambiente:
                      Sem ela: o primeiro que houver de lp, lpr (no PATH),
                      /dev/usb/lp0 e /dev/lp0; sem nenhum, Device unavailable.
   KELU_PRINTER_FORM  utf-8 ou 437: o código dos bytes impressos. Sem ela, um
-                     arquivo ou comando recebe UTF-8 e um aparelho o código 437.
+                     arquivo ou comando recebe UTF-8 e um aparelho os bytes do
+                     código de página (437, ou 860 com KELU_CODE_PAGE=860).
   KELU_CODE_PAGE     437 (padrão) ou 860, o código de página português, que tem
                      ã, õ, Ã, Õ, Á, Â, Ê, Í, Ó, Ô, Ú e À. Cada documento guarda
                      o seu; um do outro código mostra as letras sem o acento que
@@ -44,6 +45,11 @@ Variáveis de ambiente:
   KELU_KDF_LANES     faixas do Argon2id ao cifrar, de 1 a 64 (padrão 4)
   KELU_CIPHER_DIR    pasta onde C e D são procurados antes dos instalados
   COMSPEC            o interpretador dos scripts de listagem (padrão /bin/sh)
+  LC_ALL, LC_CTYPE, LANG
+                     o locale do terminal: acentos e linhas de moldura pedem
+                     um locale UTF-8, como LANG=C.UTF-8; sem ele o KELU mostra
+                     as letras sem acento e as linhas como - = | +. Os
+                     documentos ficam iguais.
 
 O texto impresso não é cifrado: num arquivo ou na fila de impressão qualquer
 um o lê.

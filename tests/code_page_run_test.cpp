@@ -77,7 +77,7 @@ protected:
     test::CheapKeys cheap_keys;
 };
 
-// The sentence, typed under 860, lies sealed in 860 and records it; under 437 it
+// A letter with ã and ç, typed under 860, lies sealed in 860 and records it; under 437 it
 // shows without the marks 437 lacks, under 860 whole, and the file never changes. The
 // password, typed with a ã, opens it under either.
 TEST_F(CodePageRun, ADocumentWrittenUnder860OpensUnder437And860) {

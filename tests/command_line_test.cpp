@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/cp437.h"
@@ -55,7 +56,8 @@ TEST(CommandLine, HelpTellsTheKeysEverySettingAndTheManual) {
                              "KELU_CODE_PAGE     437 (padrão) ou 860", "KELU_PRINTER ", "~/impressos.txt", "/dev/usb/lp0", "'|lp'", "lp, lpr (no PATH)",
                              "Device unavailable", "KELU_PRINTER_FORM  utf-8 ou 437", "KELU_STRING_SPACE",
                              "KELU_KDF_OPSLIMIT", "KELU_KDF_MEMLIMIT", "KELU_KDF_LANES", "KELU_CIPHER_DIR",
-                             "COMSPEC", "não é cifrado", "man kelu"})
+                             "COMSPEC", "LC_ALL, LC_CTYPE, LANG", "pedem\n                     um locale UTF-8",
+                             "letras sem acento", "não é cifrado", "man kelu"})
         EXPECT_NE(help.output.find(told), std::string::npos) << told;
     std::istringstream lines(help.output);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(characters(line), 80u) << line;
@@ -114,9 +116,15 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedInOneLineWithStatus2) {
     }
 }
 
-TEST(CommandLine, WithoutArgumentsTheMainScreenComes) {
-    test::PtyProgram kelu(kelu_path);
-    EXPECT_TRUE(kelu.wait_for("Sem Título"));
+// The title's accent needs a UTF-8 locale; in the POSIX one the letter comes without it.
+TEST(CommandLine, WithoutArgumentsTheMainScreenComesInTheLocalesCharacters) {
+    const std::pair<const char*, const char*> cases[] = {{"C.UTF-8", "Sem Título"}, {"POSIX", "Sem Titulo"}};
+    for (const auto& [locale, title] : cases) {
+        SCOPED_TRACE(locale);
+        test::EnvSetting setting("LC_ALL", locale);
+        test::PtyProgram kelu(kelu_path);
+        EXPECT_TRUE(kelu.wait_for(title));
+    }
 }
 
 TEST(CommandLine, APrintFormOtherThanUtf8Or437IsRefusedAtTheStart) {

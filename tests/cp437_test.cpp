@@ -15,7 +15,7 @@ TEST(NearestForm, OfEachKindOfCharacter) {
         std::optional<Text> form;  // code page 437
     };
     const Case cases[] = {
-        {"the issue's sentence", "Não há ÁGUA, só — pão e coração", cp437("Nao há AGUA, só - pao e coraçao")},
+        {"a sentence of every kind", "Não há ÁGUA, só — pão e coração", cp437("Nao há AGUA, só - pao e coraçao")},
         {"letters code page 437 has stay", "áéíóúâêôàçÇÉüñ", "\xA0\x82\xA1\xA2\xA3\x83\x88\x93\x85\x87\x80\x90\x81\xA4"},
         {"small letters it lacks", "ãõ", "ao"},
         {"capitals it lacks", "ÃÕÁÍÓÚÂÊÔÀÈÌÒÙ", "AOAIOUAEOAEIOU"},

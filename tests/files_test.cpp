@@ -82,7 +82,7 @@ TEST_F(FilesTest, LinesWrittenReadBackUnchanged) {
 }
 
 // The buffer goes out only when it is full and another byte comes, and the rest at the
-// close: the moments the original wrote to the disk.
+// close: a run that dies between them loses at most one buffer.
 TEST_F(FilesTest, BlocksGoOutAtTheBuffersRhythm) {
     RecordingSink sink;
     files_->open_for_writing(1, files_->check_opening("old.dir", 1, true), sink);

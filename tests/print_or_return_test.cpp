@@ -160,6 +160,16 @@ TEST_F(PrintOrReturn, AFilePrinterGetsTheLinesInUtf8) {
     EXPECT_EQ(printed(), "esqueça a consulta às 15h\r\n☺⌂ ╔═╗ ╚═╝\r\n" + eighty + "\r\n" + twenty + "\r\n");
 }
 
+// A Tab is printed as the screen shows it, and the two agree to the column.
+TEST_F(PrintOrReturn, AFilePrinterGetsATabAsTheScreenShowsIt) {
+    const std::vector<std::string> lines = {"a\tb", "1234567\t8\t9", "\tlead"};
+    device.type("IA");
+    EXPECT_THROW(view_and_choose(quoted_lines(lines), Opened::help), ScriptEnded);
+    const std::string shown[] = {"a       b", "1234567 8       9", "        lead"};
+    EXPECT_EQ(printed(), shown[0] + "\r\n" + shown[1] + "\r\n" + shown[2] + "\r\n");
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(row(4 + k), shown[k]);
+}
+
 TEST_F(PrintOrReturn, PrintingEndsOnEnterInTheBoxColours) {
     device.type("I");
     device.type("A");

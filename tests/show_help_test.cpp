@@ -69,6 +69,34 @@ TEST_F(ShowHelp, BothKeysShowTheFirstPageAtOnce) {
     }
 }
 
+// The viewer's pages (16 lines, then 17 each) fall on the help's sections: each page
+// opens with its heading and ends with the last line of its section.
+TEST_F(ShowHelp, EachPageOfTheShippedHelpIsOneWholeSection) {
+    struct Page {
+        const char* first;
+        const char* last;
+    };
+    const Page pages[] = {
+        {"KELU - seus documentos particulares, cifrados no disco", "Segue cada comando."},
+        {"NOVO DOCUMENTO (tecla N)", "Bad file name."},
+        {"ABRIR UM DOCUMENTO (tecla A)", "3  volta à tela principal"},
+        {"IMPRIMIR OU RETORNAR", "Alt+tecla nunca é comando."},
+    };
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page + 1);
+        device.type("?");
+        for (int turned = 0; turned < page; ++turned) device.type(keys::enter);
+        run();  // at the page's prompt, or at the choice after the last page
+        const int first_row = page == 0 ? 4 : 3;
+        const int last_row = page == 3 ? 18 : 19;  // the prompt comes under a blank row
+        EXPECT_EQ(row(first_row).substr(row(first_row).find_first_not_of(' ')), pages[page].first);
+        const std::string last = row(last_row);
+        EXPECT_GE(last.size(), std::string(pages[page].last).size()) << last;
+        EXPECT_EQ(last.substr(last.size() - std::min(last.size(), std::string(pages[page].last).size())), pages[page].last);
+        console.close_file(2);
+    }
+}
+
 TEST_F(ShowHelp, ViewerShowsEveryLineOfTheShippedFileWhole) {
     device.type("?");
     turn_all_pages();

@@ -24,9 +24,11 @@ PASSES = 10
 
 def crafted(version, passes, memory, lanes):
     head = b"KELUSEAL" + bytes([version]) + struct.pack("<I", passes) + struct.pack("<Q", memory)
-    if version == 2:
-        # The lanes, salt, secretstream header, then an empty last chunk (17 bytes).
-        return head + bytes([lanes]) + os.urandom(16 + 24) + os.urandom(17)
+    if version >= 2:
+        # The lanes (version 3: and code page 437), salt, secretstream header, then an
+        # empty last chunk (17 bytes).
+        code_page = struct.pack("<H", 437) if version == 3 else b""
+        return head + bytes([lanes]) + code_page + os.urandom(16 + 24) + os.urandom(17)
     # Version 1: salt, nonce, then the 16-byte tag of an empty text.
     return head + os.urandom(16 + 24) + os.urandom(16)
 
@@ -43,6 +45,7 @@ def run(path):
 
 
 cases = [
+    ("version 3, 4 lanes", 3, 4),
     ("version 2, 1 lane", 2, 1),
     ("version 2, 4 lanes", 2, 4),
     ("version 2, 64 lanes", 2, 64),

@@ -64,14 +64,7 @@ for side in new old; do
   cmp -s big.txt "$side.big.out" || { echo "$side: 100 MB round trip differs" >&2; exit 1; }
   rm -f "$side.big.dir" "$side.big.out"
 done
-kdf() {
-  python3 -c '
-import struct, sys
-h = open(sys.argv[1], "rb").read(22)
-lanes = h[21] if h[8] == 2 else 1
-print("version %d: Argon2id %d passes x %d MiB, %d lane%s" % (h[8], struct.unpack("<I", h[9:13])[0],
-      struct.unpack("<Q", h[13:21])[0] >> 20, lanes, "s" if lanes > 1 else ""))' "$1"
-}
+kdf() { python3 "$here/header.py" "$1"; }
 echo "new: $(kdf new.dir)"
 echo "old: $(kdf old.dir)"
 echo "| figure | new | old | new / old |"

@@ -39,12 +39,7 @@ kelu_run() {
   printf %s "$password" | "$2" - "$3.dir" "$3.out"; t2=$(now)
   cmp -s doc.txt "$3.out" || { echo "$3: C/D round trip differs" >&2; exit 1; }
   seal=$(ms "$t0" "$t1"); open=$(ms "$t1" "$t2")
-  kdf=$(python3 -c '
-import struct, sys
-h = open(sys.argv[1], "rb").read(22)
-lanes = h[21] if h[8] == 2 else 1
-print("v%d: Argon2id, %d passes x %d MiB, %d lane%s" % (h[8], struct.unpack("<I", h[9:13])[0],
-      struct.unpack("<Q", h[13:21])[0] >> 20, lanes, "s" if lanes > 1 else ""))' "$3.dir")
+  kdf=$(python3 "$here/header.py" "$3.dir")
 }
 # One untimed seal first: on a virtual machine the first touch of memory left unused for
 # a while costs the kernel far more than later ones.

@@ -1,8 +1,9 @@
 // The open file table for numbers 1 to 255, with the name rules and the 512-byte
 // buffered reading and writing. A file written is never written to the disk by the
-// table: its blocks go to a sink (the document being written), at the moments the
-// original's buffer would have gone to the disk. A file read comes from the disk, or
-// from bytes held in memory (a deciphered document).
+// table: its blocks go to a sink (the document being written) each time the buffer is
+// full and another byte comes, and the rest at the close, so that a run that dies
+// loses at most one buffer of its lines. A file read comes from the disk, or from
+// bytes held in memory (a deciphered document).
 #pragma once
 
 #include <memory>

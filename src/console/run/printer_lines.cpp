@@ -10,7 +10,9 @@ namespace {
 
 constexpr char cr = 13;
 constexpr char lf = 10;
+constexpr char tab = 9;
 constexpr int line_width = 80;
+constexpr int tab_stop = 8;
 
 }  // namespace
 
@@ -33,6 +35,14 @@ void PrinterLines::put(char byte, std::string& out) {
         return;
     }
     last_was_cr_ = false;
+    if (form_ == PrintForm::utf8 && byte == tab) {
+        // The screen shows a Tab as the blanks up to the next stop, so the print does too.
+        do {
+            out += ' ';
+            if (++column_ == line_width) put(cr, out);
+        } while (column_ % tab_stop != 0);
+        return;
+    }
     const auto code = static_cast<std::uint8_t>(byte);
     bool takes_column = code >= 32;
     if (form_ == PrintForm::utf8 && byte != lf) {

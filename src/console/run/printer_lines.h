@@ -1,7 +1,9 @@
 // The printer's line rule: every CR goes out as CR LF (so an LF right after a CR is not
 // sent again), and a line breaks after 80 characters. In code page 437 the bytes go out
 // as they are and control characters take no column; in UTF-8 every byte but CR and LF
-// goes out as its screen glyph and takes one column, however many bytes its glyph has.
+// goes out as its screen glyph and takes one column, however many bytes its glyph has,
+// but a Tab, which goes out as the blanks up to the next stop of 8 columns, as the
+// screen shows it.
 #pragma once
 
 #include <string>
