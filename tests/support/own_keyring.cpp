@@ -22,9 +22,9 @@ bool write_proc(const char* name, const std::string& line) {
 
 }  // namespace
 
-bool enter_own_keyring() {
+bool enter_own_user_namespace(int more_flags) {
     const std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
-    return unshare(CLONE_NEWUSER) == 0 && write_proc("/proc/self/setgroups", "deny") &&
+    return unshare(CLONE_NEWUSER | more_flags) == 0 && write_proc("/proc/self/setgroups", "deny") &&
            write_proc("/proc/self/uid_map", uid + " " + uid + " 1") &&
            write_proc("/proc/self/gid_map", gid + " " + gid + " 1");
 }

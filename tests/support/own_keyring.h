@@ -6,8 +6,13 @@
 
 namespace kelu::test {
 
+// A user namespace of the process's own, as the same user (with CLONE_NEWNS among the
+// flags, a mount namespace too, where an ordinary user may mount); false when none can
+// be made here.
+bool enter_own_user_namespace(int more_flags = 0);
+
 // False when no user namespace can be made here.
-bool enter_own_keyring();
+inline bool enter_own_keyring() { return enter_own_user_namespace(); }
 
 // The live keys named "kelu-journal:..." that the user's persistent keyring holds.
 int live_journal_keys();
