@@ -545,5 +545,33 @@ TEST_F(Journal, AnotherUsersDocumentInAStickyFolderIsRefusedAtTheName) {
     EXPECT_EQ(test::read_bytes("shared/vic.dir"), "\"de outro\"\r\n");
 }
 
+// The folder removed while the document is typed: the seal finds no folder to make its
+// file in, and says so.
+TEST_F(Journal, TheFolderRemovedWhileTypingGivesPathNotFound) {
+    fs::create_directory("gone");
+    fs::current_path("gone");
+    ScriptedDevice device;
+    Settings settings = test::test_settings();
+    settings.cipher_dir = folder.path();
+    Console console(device, settings);
+    device.type("N");
+    device.type("doc\r");
+    device.type("linha\r");
+    device.look([&] { fs::remove_all(folder.path("gone")); });
+    device.type("*PH*\r");
+    device.type("pw\r");
+    device.type("pw\r");
+    ProgramState state(console.store());
+    int error = 0;
+    try {
+        main_screen(console, state);
+    } catch (const KeluError& failure) {
+        error = failure.number();
+    } catch (const ScriptEnded&) {
+    }
+    fs::current_path(folder.path());
+    EXPECT_EQ(error, 76);
+}
+
 }  // namespace
 }  // namespace kelu

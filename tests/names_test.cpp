@@ -102,7 +102,7 @@ TEST(Names, ADeepOrOddWorkingFolderDoesNotRefuseNames) {
 TEST(Names, AnUnreadableWorkingFolderFailsOnlyRelativeNames) {
     auto relative = resolve_name("a.dir", std::nullopt, Wildcards::refused);
     ASSERT_TRUE(std::holds_alternative<ErrorCode>(relative));
-    EXPECT_EQ(std::get<ErrorCode>(relative), ErrorCode::device_unavailable);
+    EXPECT_EQ(std::get<ErrorCode>(relative), ErrorCode::path_not_found);
     EXPECT_TRUE(std::holds_alternative<ResolvedName>(resolve_name("/a.dir", std::nullopt, Wildcards::refused)));
 }
 

@@ -88,7 +88,8 @@ std::variant<ResolvedName, ErrorCode> resolve_name(const Text& typed, const std:
         drive = true;
     }
     bool absolute = !rest.empty() && is_separator(rest.front());
-    if (!absolute && !current_dir) return ErrorCode::device_unavailable;
+    // A current folder that was removed meanwhile has no path any more.
+    if (!absolute && !current_dir) return ErrorCode::path_not_found;
 
     ResolvedName name;
     name.bare = !drive;

@@ -133,8 +133,10 @@ bool Journal::link_fresh(Fresh& fresh) { return fresh.file.link_in_place(); }
 void Journal::become(std::unique_ptr<Fresh> fresh) {
     fd_ = fresh->file.take_fd();
     own_file_ = true;
-    writer_ = std::make_unique<SyncWriter>(fd_.get());
-    if (!*writer_) writer_.reset();
+    if (keyed()) {
+        writer_ = std::make_unique<SyncWriter>(fd_.get());
+        if (!*writer_) writer_.reset();
+    }
     // Sealed bytes only: what a seal or a rewrite killed before its rename left.
     remove_private_names(folder_, file_name_);
 }
