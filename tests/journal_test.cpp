@@ -545,6 +545,24 @@ TEST_F(Journal, AnotherUsersDocumentInAStickyFolderIsRefusedAtTheName) {
     EXPECT_EQ(test::read_bytes("shared/vic.dir"), "\"de outro\"\r\n");
 }
 
+// A seal refused at its rename (in a shared folder, where someone else took the name
+// after it was claimed) keeps the journal and its key: the next new document of that
+// name, once the way is clear, brings the lines back.
+TEST_F(Journal, ASealRefusedAtItsRenameKeepsTheJournalAndItsKey) {
+    auto in_child = [&] {
+        if (!test::make_calls_fail({{__NR_rename, 0, 0, 0, EPERM},
+                                    {__NR_renameat, 0, 0, 0, EPERM},
+                                    {__NR_renameat2, 0, 0, 0, EPERM}}))
+            _exit(3);
+        const int error = write_again([](const Screen&) {}, {"guardada"});
+        const std::string key = test::journal_key(journal);
+        _exit(error == 75 && !folder.exists("doc.dir") && !key.empty() && key_exists(key) ? 0 : 1);
+    };
+    EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(write_again([](const Screen&) {}, {"depois"}), 0);
+    EXPECT_EQ(folder.read("doc.dir"), quoted_all({"guardada", "depois"}));
+}
+
 // The folder removed while the document is typed: the seal finds no folder to make its
 // file in, and says so.
 TEST_F(Journal, TheFolderRemovedWhileTypingGivesPathNotFound) {
