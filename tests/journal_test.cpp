@@ -563,6 +563,29 @@ TEST_F(Journal, ASealRefusedAtItsRenameKeepsTheJournalAndItsKey) {
     EXPECT_EQ(folder.read("doc.dir"), quoted_all({"guardada", "depois"}));
 }
 
+// The key taken away while the document is typed (by hand, say): the next block finds
+// it gone, the user is told below the text, and the useless journal goes with the run.
+TEST_F(Journal, AKeyTakenAwayWhileTypingIsToldAndTheLinesStayInMemory) {
+    ScriptedDevice device;
+    device.set_interactive(false);
+    Console console(device, test::test_settings());
+    device.type("N");
+    device.type("doc\r");
+    for (int k = 0; k < 15; ++k) device.type(std::string(40, 'a' + k) + "\r");
+    device.look([&] {
+        EXPECT_EQ(row_trimmed(console.screen(), 25), "");
+        test::forget_journal_keys(folder.path());
+    });
+    for (int k = 0; k < 15; ++k) device.type(std::string(40, 'A' + k) + "\r");
+    device.look([&] {
+        EXPECT_EQ(row_trimmed(console.screen(), 25), "Aviso: a chave do diário sumiu; as linhas ficam só na memória.");
+        EXPECT_EQ(console.screen().window_bottom(), 24);
+    });
+    device.request_break();
+    EXPECT_EQ(test::run_until_script_ends(console).value_or(-1), 1);
+    EXPECT_FALSE(folder.exists(journal));
+}
+
 // The folder removed while the document is typed: the seal finds no folder to make its
 // file in, and says so.
 TEST_F(Journal, TheFolderRemovedWhileTypingGivesPathNotFound) {

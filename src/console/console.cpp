@@ -77,6 +77,14 @@ void Console::write_line(std::string_view text) {
     screen_.line_end();
 }
 
+void Console::write_below_window(std::string_view text) {
+    if (screen_.window_bottom() == Screen::rows) fail(ErrorCode::illegal_function_call);
+    const int row = screen_.row(), column = screen_.column();
+    screen_.move_cursor(Screen::rows, 1);
+    screen_.write(text);
+    screen_.place_cursor(row, column);
+}
+
 void Console::write_number(long number) { write_line(number_text(number)); }
 
 void Console::set_text_window(int top, int bottom) {

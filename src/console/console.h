@@ -58,6 +58,9 @@ public:
     void write_text(std::string_view text);
     void write_line(std::string_view text);
     void write_number(long number);
+    // Writes the text from the start of row 25 while the text window ends above it (a
+    // notice that does not scroll), leaving the cursor where it was.
+    void write_below_window(std::string_view text);
     void set_text_window(int top, int bottom);
     void reset_text_window();
 

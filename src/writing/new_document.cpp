@@ -78,6 +78,7 @@ void prepare(Console& console, ProgramState& state) {
 // the limit.
 void enter_lines(Console& console, ProgramState& state) {
     const Steps step(console, routine_new_document);
+    bool kept = console.journal_keeps_lines(1);
     for (;;) {
         step(15);
         state.line_count += 1;
@@ -95,6 +96,11 @@ void enter_lines(Console& console, ProgramState& state) {
         std::string_view line = state.typed_lines.get(state.line_count);
         if (is_end_mark(line)) return;
         console.write_file_line(1, line);
+        // The journal's key went while the lines were typed: they stay in memory only now.
+        if (kept && !console.journal_keeps_lines(1)) {
+            console.write_below_window(console.text("Aviso: a chave do diário sumiu; as linhas ficam só na memória."));
+            kept = false;
+        }
     }
 }
 

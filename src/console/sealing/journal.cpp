@@ -298,8 +298,9 @@ void Journal::append(std::string_view block) {
     fault_point(FaultPoint::write);
     if (!write_all(fd_.get(), record)) fail_writing(errno);
     ++chunks_;
-    // Each block keeps the key and the keyring alive for another while.
-    if (keyring_) keyring_->renew(*key_serial_, key_timeout);
+    // Each block keeps the key and the keyring alive for another while. A key taken away
+    // meanwhile (by hand) makes the journal useless: the lines stay in memory only.
+    if (keyring_ && keyring_->renew(*key_serial_, key_timeout) == KeyLookup::gone) key_serial_.reset();
     const int error = writer_ ? writer_->written() : (sync_file_data(fd_.get()) ? 0 : errno);
     if (error != 0) fail_writing(error);
 }

@@ -56,7 +56,8 @@ public:
     // not_made: the claim's file could not be made (a read-only disk, say).
     Hold claim_to_hold();
 
-    // The typed lines reach the disk: false where no key could be had.
+    // The typed lines reach the disk: false where no key could be had, or once the key
+    // was taken away.
     bool keyed() const { return key_serial_.has_value(); }
 
     // Seals the block into the journal; ends the run on a failed write or sync.
