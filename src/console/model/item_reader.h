@@ -8,6 +8,7 @@
 
 #include "base/cp437.h"
 #include "base/locked_memory.h"
+#include "console/model/item_scanner.h"
 #include "console/model/text_store.h"
 
 namespace kelu {
@@ -60,7 +61,7 @@ public:
     LockedString read_item(const TextStore& store);
 
 private:
-    static constexpr int end = -1;
+    static constexpr int end = ItemScanner::end;
 
     // The next byte of the data without taking it, or end.
     int peek_raw();
@@ -69,6 +70,7 @@ private:
     void take() { ++position_; }
 
     ByteSource& source_;
+    ItemScanner scanner_;
     char buffer_[buffer_size];
     std::size_t position_ = 0;
     std::size_t count_ = 0;
