@@ -152,10 +152,10 @@ void FileTable::open_for_reading(const Text& name, int number) {
     impl_->install(number, std::move(file));
 }
 
-void FileTable::open_held(int number, const ResolvedName& name, std::string_view bytes) {
+void FileTable::open_held(int number, const ResolvedName& name, std::string_view bytes, bool too_long) {
     auto file = make_locked<OpenFile>();
     file->full_name = name.full;
-    file->source = std::make_unique<HeldSource>(bytes);
+    file->source = std::make_unique<HeldSource>(bytes, too_long);
     file->reader = std::make_unique<ItemReader>(*file->source);
     impl_->install(number, std::move(file));
 }

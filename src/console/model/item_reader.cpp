@@ -22,6 +22,7 @@ std::size_t MemorySource::fill(char* buffer, std::size_t size) {
 }
 
 std::size_t HeldSource::fill(char* buffer, std::size_t size) {
+    if (bytes_.empty() && too_long_) fail(ErrorCode::out_of_string_space);
     std::size_t count = std::min(size, bytes_.size());
     std::memcpy(buffer, bytes_.data(), count);
     bytes_.remove_prefix(count);

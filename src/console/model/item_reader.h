@@ -22,13 +22,16 @@ public:
 };
 
 // Bytes held elsewhere (a deciphered document in locked memory), handed out 512 at a time.
+// Held bytes that stop short of an item too long for the store end in "Out of string
+// space" rather than at the end of the file.
 class HeldSource : public ByteSource {
 public:
-    explicit HeldSource(std::string_view bytes) : bytes_(bytes) {}
+    explicit HeldSource(std::string_view bytes, bool too_long = false) : bytes_(bytes), too_long_(too_long) {}
     std::size_t fill(char* buffer, std::size_t size) override;
 
 private:
     std::string_view bytes_;
+    bool too_long_;
 };
 
 // Bytes held in memory, handed out at most chunk bytes a fill.

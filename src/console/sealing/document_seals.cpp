@@ -25,6 +25,9 @@ struct DocumentSeals::Writing : BlockSink {
 struct DocumentSeals::Opened {
     DocumentPlace place;
     Deciphered document;
+    // A document found plain is sealed from its own file, as it was when it was shown.
+    UniqueFd file;
+    FileStamp shown;
     // Held while a document found plain waits for its seal on the return.
     DocumentLock lock;
 };
@@ -97,31 +100,36 @@ DocumentForm DocumentSeals::unseal(const ResolvedName& name, const Secret& passw
             if (!file) fail(ErrorCode::file_not_found);
         }
     }
-    opened->document = decipher_file(file.fd.get(), d, password, waits_);
-    if (has_leftovers(place) && may_change()) take_up_leftovers(place, opened->document, d, password, waits_);
+    std::optional<FileStamp> shown = stamp_of(file.fd.get());
+    if (!shown) fail(ErrorCode::device_io_error);
+    opened->document = decipher_file(file.fd.get(), d, password, waits_, settings_.store_capacity);
+    if (has_leftovers(place) && may_change())
+        take_up_leftovers(place, opened->document, d, password, waits_, settings_.store_capacity);
     // A document of the other code page shows its letters by their nearest form here; its
     // file keeps its bytes. One found plain is taken as the run's.
     if (opened->document.form == DocumentForm::deciphered) {
         std::optional<std::string> start = read_start(file.fd.get(), code_page_bytes_needed);
         const CodePage recorded = start ? recorded_code_page(*start).value_or(CodePage::cp437) : CodePage::cp437;
         if (recorded != settings_.code_page) {
-            LockedString shown;
-            shown.reserve(opened->document.text.size());
-            append_converted(shown, opened->document.text, recorded, settings_.code_page);
-            opened->document.text = std::move(shown);
+            LockedString in_page;
+            in_page.reserve(opened->document.text.bytes.size());
+            append_converted(in_page, opened->document.text.bytes, recorded, settings_.code_page);
+            opened->document.text.bytes = std::move(in_page);
         }
     }
     if (opened->document.form == DocumentForm::plain) {
         // Sealed on the return: this run writes it from now on.
         if (changes.held()) opened->lock = std::move(changes);
         else opened->lock.take(settings_.runtime_dir, place.folder.identity(), place.folded_name);
+        opened->file = std::move(file.fd);
+        opened->shown = *shown;
     }
     DocumentForm form = opened->document.form;
     opened_ = std::move(opened);
     return form;
 }
 
-const LockedString* DocumentSeals::opened_text(const ResolvedName& name) const {
+const KeptText* DocumentSeals::opened_text(const ResolvedName& name) const {
     if (!opened_ || !opened_->place.named(name)) return nullptr;
     return &opened_->document.text;
 }
@@ -130,27 +138,41 @@ void DocumentSeals::close_opened() {
     if (opened_ && opened_->document.form != DocumentForm::plain) opened_.reset();
 }
 
-void DocumentSeals::seal_text(const DocumentPlace& place, std::string_view plain, const Secret& password) {
+void DocumentSeals::seal_text(const DocumentPlace& place, const FilterInput& plain, const Secret& password,
+                              const std::function<void()>& before_taking_name) {
     // Without C nothing is made.
     const CommandLine c = cipher_command_line(encipher_command, settings_.commands, settings_.code_page);
     NewFile file(place.folder, place.file_name);
-    FilterEnd end = run_filter(encipher_command, c, password, {-1, plain},
+    FilterEnd end = run_filter(encipher_command, c, password, plain,
                                [&](std::string_view sealed) { file.write(sealed); }, waits_);
     if (end.stopped) throw KeluError::break_request();
     if (end.status != 0 || !end.input_taken) {
         if (waits_.ending()) throw KeluError::break_request();
         fail(ErrorCode::device_io_error);
     }
+    if (before_taking_name) before_taking_name();
     file.put_in_place();
+}
+
+void DocumentSeals::check_as_shown(const Opened& opened) const {
+    // Changed since it was shown, or another file under its name: it is not what the user
+    // saw and confirmed, so it stays as it is.
+    std::optional<FileStamp> now = stamp_of(opened.file.get());
+    std::optional<FileStamp> named = opened.place.folder.stamp(opened.place.file_name);
+    if (!now || !named || *now != opened.shown || *named != opened.shown) fail(ErrorCode::path_file_access_error);
 }
 
 void DocumentSeals::seal(const ResolvedName& name, const Secret& password) {
     if (writing_ && writing_->place.named(name)) {
-        seal_text(writing_->place, writing_->plain, password);
+        seal_text(writing_->place, {-1, writing_->plain}, password);
         writing_->journal->remove();
         writing_.reset();
     } else if (opened_ && opened_->place.named(name) && opened_->document.form == DocumentForm::plain) {
-        seal_text(opened_->place, opened_->document.text, password);
+        // Every byte of the file, however much of it was shown.
+        const Opened& opened = *opened_;
+        check_as_shown(opened);
+        seal_text(opened.place, {-1, {}, opened.file.get(), opened.shown.size}, password,
+                  [&] { check_as_shown(opened); });
         opened_.reset();
     } else {
         fail(ErrorCode::illegal_function_call);

@@ -9,6 +9,8 @@
 //   document of that name stays until that moment.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 #include "console/disk/block_sink.h"
 #include "console/disk/document_place.h"
 #include "console/model/names.h"
+#include "console/model/text_store.h"
+#include "console/model/view_keeper.h"
 #include "console/run/command_search.h"
 #include "console/sealing/cipher_filter.h"
 #include "console/sealing/decipher.h"
@@ -27,6 +31,7 @@ struct SealingSettings {
     CommandSettings commands;  // where C and D are found
     std::string runtime_dir;   // XDG_RUNTIME_DIR, where the locks are kept
     CodePage code_page = CodePage::cp437;  // the code page of the run's texts
+    std::size_t store_capacity = TextStore::default_capacity;  // the viewer's text store
 };
 
 
@@ -47,12 +52,15 @@ public:
 
     // D opens the document into memory; the form it was in.
     DocumentForm unseal(const ResolvedName& name, const Secret& password);
-    // What file 2 reads for the name: the document unsealed last; nothing for any other.
-    const LockedString* opened_text(const ResolvedName& name) const;
+    // What file 2 reads for the name: what the viewer shows of the document unsealed
+    // last; nothing for any other.
+    const KeptText* opened_text(const ResolvedName& name) const;
     // File 2 is closed: the text is wiped, unless it waits for its seal.
     void close_opened();
 
-    // Seals the document written under the name, or an opened one that was found plain.
+    // Seals the document written under the name, or an opened one that was found plain:
+    // the latter from the file it was opened from, every byte of it, and only while that
+    // file is as it was when it was shown ("Path/File access error" else, and it stays).
     void seal(const ResolvedName& name, const Secret& password);
 
     // The run ends: everything in hand is wiped and let go (the journal keeps what was
@@ -63,7 +71,10 @@ private:
     struct Writing;
     struct Opened;
 
-    void seal_text(const DocumentPlace& place, std::string_view plain, const Secret& password);
+    // before_taking_name may refuse the seal once C is done, before it takes the name.
+    void seal_text(const DocumentPlace& place, const FilterInput& plain, const Secret& password,
+                   const std::function<void()>& before_taking_name = {});
+    void check_as_shown(const Opened& opened) const;
 
     SealingSettings settings_;
     RunWaits waits_;

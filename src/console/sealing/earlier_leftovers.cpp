@@ -44,11 +44,11 @@ struct Leftover {
 
 // Whether the sealed bytes in the named file decipher to exactly the plain form.
 bool deciphers_to(const Folder& folder, const std::string& name, std::string_view plain, const CommandLine& d,
-                  const Secret& password, const RunWaits& waits) {
+                  const Secret& password, const RunWaits& waits, std::size_t store_capacity) {
     OpenedFile opened = folder.open_regular(name);
     if (!opened) return false;
-    Deciphered found = decipher_file(opened.fd.get(), d, password, waits);
-    return found.form == DocumentForm::deciphered && std::string_view(found.text) == plain;
+    Deciphered found = decipher_file(opened.fd.get(), d, password, waits, store_capacity);
+    return found.form == DocumentForm::deciphered && found.text.exact && std::string_view(found.text.bytes) == plain;
 }
 
 void put_sealed_back(const DocumentPlace& place, std::string_view sealed_bytes) {
@@ -73,8 +73,11 @@ bool has_leftovers(const DocumentPlace& place) {
 }
 
 void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const CommandLine& d,
-                       const Secret& password, const RunWaits& waits) {
+                       const Secret& password, const RunWaits& waits, std::size_t store_capacity) {
     if (document.form == DocumentForm::not_deciphered) return;
+    // Only a plain form held whole can prove a leftover redundant.
+    const bool whole = document.text.exact;
+    const std::string_view plain = document.text.bytes;
     const std::string temporary = temporary_of(place.folded_name);
     std::vector<Leftover> leftovers;
     for (const std::string& entry : place.folder.names()) {
@@ -87,12 +90,12 @@ void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const C
         const std::size_t inner = sealed_offset(std::string_view(*bytes));
         std::string_view sealed_bytes = std::string_view(*bytes).substr(inner);
         if (has_magic(sealed_bytes)) {
-            if (deciphers_to(place.folder, entry, document.text, d, password, waits)) {
+            if (whole && deciphers_to(place.folder, entry, plain, d, password, waits, store_capacity)) {
                 leftover.redundant = true;
                 leftover.sealed = sealed_bytes;
             }
         } else {
-            leftover.redundant = std::string_view(document.text).starts_with(std::string_view(*bytes));
+            leftover.redundant = whole && plain.starts_with(std::string_view(*bytes));
         }
         leftovers.push_back(std::move(leftover));
     }

@@ -35,6 +35,28 @@ Entry Folder::entry(const std::string& name) const {
     return {kind, info.st_uid, info.st_mode & 07777};
 }
 
+namespace {
+
+FileStamp stamp_from(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size),
+            static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+}  // namespace
+
+std::optional<FileStamp> stamp_of(int fd) {
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return std::nullopt;
+    return stamp_from(info);
+}
+
+std::optional<FileStamp> Folder::stamp(const std::string& name) const {
+    struct stat info;
+    if (::fstatat(fd_.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return stamp_from(info);
+}
+
 bool Folder::may_change() const { return ::faccessat(fd_.get(), ".", W_OK | X_OK, AT_EACCESS) == 0; }
 
 bool Folder::may_write(const std::string& name) const {

@@ -24,6 +24,18 @@ struct FolderIdentity {
     bool operator==(const FolderIdentity&) const = default;
 };
 
+// Which file this is and as it stands: a file changed, or another put under its name,
+// has another stamp.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of an open file; nothing when it cannot be read.
+std::optional<FileStamp> stamp_of(int fd);
+
 enum class EntryKind { missing, regular, link, other, failed };
 
 // What lies under a name, and who owns it.
@@ -46,6 +58,8 @@ public:
 
     // What lies under the name (a link is not followed).
     Entry entry(const std::string& name) const;
+    // The stamp of what lies under the name (a link's own); nothing when it cannot be read.
+    std::optional<FileStamp> stamp(const std::string& name) const;
     // This user may make and remove entries here (false, with errno, on a read-only disk too).
     bool may_change() const;
     // This user may write the file under the name.

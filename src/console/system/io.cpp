@@ -21,6 +21,13 @@ ssize_t read_some(int fd, void* buffer, std::size_t size) {
     }
 }
 
+ssize_t read_at(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+    for (;;) {
+        ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
 std::optional<std::string> read_start(int fd, std::size_t size) {
     std::string bytes(size, '\0');
     std::size_t got = 0;
