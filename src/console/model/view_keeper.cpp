@@ -15,7 +15,9 @@ bool out_of_space(const KeluError& error) { return error.number() == static_cast
 ViewKeeper::ViewKeeper(std::size_t store_capacity) : store_(store_capacity), most_(2 * store_capacity) {}
 
 void ViewKeeper::add(std::string_view bytes) {
-    for (char c : bytes) add_byte(static_cast<unsigned char>(c));
+    // Once the viewer has all it reads, the rest goes as it comes.
+    for (std::size_t at = 0; at < bytes.size() && !full_; ++at) add_byte(static_cast<unsigned char>(bytes[at]));
+    if (full_ && !bytes.empty()) kept_.exact = false;
 }
 
 void ViewKeeper::stop(bool too_long) {
