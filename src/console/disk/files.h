@@ -21,7 +21,8 @@ namespace kelu {
 class FileTable {
 public:
     // companion_dir: where a bare name opened for reading is looked for when the
-    // current directory lacks it (help.dir beside the program).
+    // current directory lacks it, or holds it but not privately (help.dir beside the
+    // program).
     explicit FileTable(TextStore& store, std::string companion_dir = share_dir());
     ~FileTable();
 
