@@ -72,6 +72,7 @@ const KeeperCase keeper_cases[] = {
     {"a Ctrl-Z after the last line it reads", lines(1, 476) + "\x1a\"more\"\r\n"},
     {"NULs, then more, after the last line it reads", lines(1, 476) + "\0\0\0x"s},
     {"NULs only after the last line it reads", lines(1, 476) + "\0\0\0"s},
+    {"blanks only after the last line", lines(1, 10) + "   "},
     {"a Ctrl-Z before the end of the view", lines(1, 100) + "\x1a" + lines(101, 600)},
     {"items split at commas", repeated("a,", 1000)},
     {"LF runs inside items", repeated("ab\n\n\ncd\n\r\r\n", 600)},
@@ -124,6 +125,14 @@ TEST(ViewKeeper, KeepsNothingOfTheNulsOfASparseFile) {
     keeper.add(start);
     for (int k = 0; k < 1024; ++k) keeper.add(hole);
     EXPECT_EQ(std::string(keeper.take().bytes), start);
+}
+
+// Every item shown is held in the store: past what it can hold, nothing is kept.
+TEST(ViewKeeper, KeepsNoMoreThanTheStoreHolds) {
+    const std::size_t capacity = 4000;
+    KeptText kept = kept_of(lines(1, 600), 512, capacity);
+    EXPECT_LE(kept.bytes.size(), capacity);
+    EXPECT_TRUE(kept.too_long);
 }
 
 // Blanks the reader trims away are charged to the store only while their item is read:
