@@ -94,8 +94,7 @@ DocumentForm DocumentSeals::unseal(const ResolvedName& name, const Secret& passw
     };
     std::optional<std::string> first = read_start(file.fd.get(), notice_opening.size() + sealed_magic.size());
     if (first && sealed_offset(*first) != 0 && may_change()) {
-        std::optional<LockedString> bytes = place.folder.contents(place.file_name);
-        if (bytes && give_back_notice_form(place, *bytes)) {
+        if (give_back_notice_form(place, file.fd.get())) {
             file = place.folder.open_regular(place.file_name);
             if (!file) fail(ErrorCode::file_not_found);
         }

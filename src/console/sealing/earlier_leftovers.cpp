@@ -115,10 +115,25 @@ void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const C
     if (!leftovers.empty()) place.folder.sync();
 }
 
-bool give_back_notice_form(const DocumentPlace& place, std::string_view bytes) {
-    const std::size_t inner = sealed_offset(bytes);
-    if (inner == 0 || !whole_sealed_file(bytes.substr(inner))) return false;
-    put_sealed_back(place, bytes.substr(inner));
+bool give_back_notice_form(const DocumentPlace& place, int file) {
+    std::optional<std::string> first = read_start(file, code_page_bytes_needed);
+    std::optional<FileStamp> stamp = stamp_of(file);
+    if (!first || !stamp) return false;
+    const std::size_t inner = sealed_offset(*first);
+    if (inner == 0 || stamp->size < inner) return false;
+    std::optional<SealedHeader> header = parse_header(std::string_view(*first).substr(inner));
+    if (!header || !whole_length(*header, stamp->size - inner)) return false;
+    // Copied a block at a time: the file may be of any size.
+    NewFile sealed(place.folder, place.file_name);
+    std::string block(chunk_sealed_size, '\0');
+    for (std::uint64_t at = inner; at < stamp->size;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), stamp->size - at));
+        ssize_t got = read_at(file, block.data(), want, at);
+        if (got <= 0) return false;
+        sealed.write(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        at += static_cast<std::uint64_t>(got);
+    }
+    sealed.put_in_place();
     return true;
 }
 

@@ -32,8 +32,9 @@ bool has_leftovers(const DocumentPlace& place);
 void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const CommandLine& d,
                        const Secret& password, const RunWaits& waits, std::size_t store_capacity);
 
-// A notice form on disk whose sealed bytes are whole goes back to being those bytes.
-// Gives true when it did; the file must then be opened again.
-bool give_back_notice_form(const DocumentPlace& place, std::string_view bytes);
+// A notice form on disk whose sealed bytes are whole goes back to being those bytes,
+// copied from the open file a block at a time. Gives true when it did; the file must
+// then be opened again.
+bool give_back_notice_form(const DocumentPlace& place, int file);
 
 }  // namespace kelu
