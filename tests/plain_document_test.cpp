@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "console/model/keys.h"
@@ -114,8 +115,9 @@ TEST_F(PlainDocument, AFileChangedSinceItWasShownIsNotSealedAndStaysAsItIs) {
     }
 }
 
+#ifdef KELU_FAULT_HOOKS
 // The viewer shows 476 lines of a longer file; the seal on the return holds all of it,
-// as the real D gives it back.
+// as the real D gives it back. (Sealed at the low key cost: the test build alone.)
 TEST_F(PlainDocument, ALongerFileIsShownToTheViewersLimitAndSealedWhole) {
     std::string plain = test::numbered_lines(20000);
     write_bytes("doc.dir", plain);
@@ -130,9 +132,13 @@ TEST_F(PlainDocument, ALongerFileIsShownToTheViewersLimitAndSealedWhole) {
     });
     device.type("R");
     EXPECT_THROW(main_screen(console, state), ScriptEnded);
-    EXPECT_EQ(test::deciphered("doc.dir", "pw"), plain);
+    std::optional<std::string> given_back = test::deciphered("doc.dir", "pw");
+    ASSERT_TRUE(given_back);
+    EXPECT_EQ(given_back->size(), plain.size());
+    EXPECT_TRUE(*given_back == plain);
     EXPECT_EQ(folder_listing(), (std::set<std::string>{"doc.dir"}));
 }
+#endif
 
 }  // namespace
 }  // namespace kelu

@@ -12,6 +12,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kelu-rss.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cmake --install "$top/$build" --prefix "$work/stage" > /dev/null
 unset KELU_KDF_OPSLIMIT KELU_KDF_MEMLIMIT KELU_KDF_LANES KELU_CIPHER_DIR
+# The installed C and D, found beside the installed kelu.
 mkdir "$work/docs"
 cd "$work/docs"
 python3 - <<'PY'
