@@ -1,9 +1,10 @@
 // Sealing and unsealing documents: what the console's seal_document and unseal_document
 // do, and what it keeps of a document in hand meanwhile. A deciphered document never
 // lies on disk:
-// - an opened document is deciphered by D into locked memory, which file 2 reads; its
-//   file is never renamed, rewritten or replaced, and nothing is sealed on its return,
-//   unless it was found plain, when it is sealed then;
+// - an opened document is deciphered by D into locked memory, of which the console keeps
+//   what the viewer shows, and file 2 reads that; its file is never renamed, rewritten or
+//   replaced, and nothing is sealed on its return, unless it was found plain, when it is
+//   sealed then from that file;
 // - a document being written lies in locked memory and in its sealed journal until C
 //   seals it into a new file that takes its name only once whole, so that an older
 //   document of that name stays until that moment.

@@ -1,6 +1,7 @@
 #include "console/sealing/earlier_leftovers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "base/sealed_form.h"
@@ -78,6 +79,9 @@ void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const C
     // Only a plain form held whole can prove a leftover redundant.
     const bool whole = document.text.exact;
     const std::string_view plain = document.text.bytes;
+    // The most that a leftover accounted for by the plain form can hold (a notice form of
+    // its sealed form); one larger is not read.
+    const std::uint64_t most = plain.size() + (plain.size() / chunk_plain_size + 1) * chunk_overhead + code_page_bytes_needed;
     const std::string temporary = temporary_of(place.folded_name);
     std::vector<Leftover> leftovers;
     for (const std::string& entry : place.folder.names()) {
@@ -85,17 +89,23 @@ void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const C
         Entry found = place.folder.entry(entry);
         if (found.kind != EntryKind::regular || found.owner != this_user()) continue;
         Leftover leftover{entry, capitals(entry) == temporary, false, {}};
+        std::optional<FileStamp> stamp = place.folder.stamp(entry);
+        if (!stamp) continue;
+        if (!whole || stamp->size > most) {
+            leftovers.push_back(std::move(leftover));
+            continue;
+        }
         std::optional<LockedString> bytes = place.folder.contents(entry);
         if (!bytes) continue;
         const std::size_t inner = sealed_offset(std::string_view(*bytes));
         std::string_view sealed_bytes = std::string_view(*bytes).substr(inner);
         if (has_magic(sealed_bytes)) {
-            if (whole && deciphers_to(place.folder, entry, plain, d, password, waits, store_capacity)) {
+            if (deciphers_to(place.folder, entry, plain, d, password, waits, store_capacity)) {
                 leftover.redundant = true;
                 leftover.sealed = sealed_bytes;
             }
         } else {
-            leftover.redundant = whole && plain.starts_with(std::string_view(*bytes));
+            leftover.redundant = plain.starts_with(std::string_view(*bytes));
         }
         leftovers.push_back(std::move(leftover));
     }
