@@ -146,6 +146,41 @@ TEST_F(OpenDocument, WrongPasswordShowsOnlyTheNoticeAndLeavesTheFile) {
     EXPECT_EQ(folder_listing(), (std::set<std::string>{"doc.dir"}));
 }
 
+// A sealed file whose last chunk is damaged: whatever D deciphered of the chunks before
+// it, only the notice is shown, and the file stays as it was.
+TEST_F(OpenDocument, DamagedLastChunkShowsOnlyTheNotice) {
+    const std::string long_plain = test::numbered_lines(8000);  // more than one chunk
+    ASSERT_GT(long_plain.size(), 65536u);
+    struct Case {
+        const char* what;
+        const char* fake_d;  // none: the real D
+    };
+    const Case cases[] = {
+        {"the real D", nullptr},
+        {"a D that gives the chunks before the damage", "printf '\"line 1\"\\r\\n\"line 2\"\\r\\n'; exit 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::write_sealed("doc.dir", long_plain, "right one");
+        std::string damaged = read_bytes("doc.dir");
+        damaged.back() = static_cast<char>(damaged.back() ^ 1);
+        write_bytes("doc.dir", damaged);
+        if (c.fake_d) test::write_fake_cipher("D", c.fake_d);
+        const FileState before = file_state("doc.dir");
+        type_open("doc", "right one");
+        device.look([&] {
+            EXPECT_EQ(state.read_count, 1);
+            EXPECT_EQ(row(4), cp437("Senha errada ou documento danificado: o documento continua cifrado."));
+            EXPECT_EQ(row(5), "");
+        });
+        device.type("R");
+        run();
+        EXPECT_EQ(file_state("doc.dir"), before);
+        const std::set<std::string> files = c.fake_d ? std::set<std::string>{"D", "doc.dir"} : std::set<std::string>{"doc.dir"};
+        EXPECT_EQ(folder_listing(), files);
+    }
+}
+
 TEST_F(OpenDocument, NameWithoutADocumentFailsAfterThePassword) {
     write_bytes("other.dir", "untouched");
     type_open("nodoc", "pw");

@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "base/fault_hook.h"
+#include "base/sealed_form.h"
 #include "console/console.h"
 #include "support/env_setting.h"
 #include "support/expect_error.h"
 #include "support/fake_cipher.h"
 #include "support/failing_calls.h"
 #include "support/file_bytes.h"
+#include "support/reading_fixture.h"
 #include "support/real_cipher.h"
 #include "support/scripted_device.h"
 #include "support/sealed_forms.h"
@@ -436,6 +438,16 @@ TEST_F(Sealing, ANoticeFormOnDiskGivesBackItsSealedBytes) {
     Console console(device_, test::cheap_key_settings());
     EXPECT_EQ(console.unseal_document("doc", password("certa")), DocumentFound::sealed);
     EXPECT_EQ(read_document(console, "doc.dir").size(), 2u);
+    EXPECT_EQ(test::read_bytes("doc.dir"), sealed);
+}
+
+// Given back a block at a time: every byte of a notice form of several chunks.
+TEST_F(Sealing, ANoticeFormOfSeveralChunksGivesBackEveryByte) {
+    const std::string sealed = test::sealed_by_c(test::numbered_lines(30000), "certa");
+    ASSERT_GT(sealed.size(), 3 * 65536u);
+    test::write_bytes("doc.dir", std::string(notice_opening) + sealed);
+    Console console(device_, test::cheap_key_settings());
+    EXPECT_EQ(console.unseal_document("doc", password("certa")), DocumentFound::sealed);
     EXPECT_EQ(test::read_bytes("doc.dir"), sealed);
 }
 

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/cp437.h"
 #include "console/disk/install_layout.h"
@@ -114,6 +116,43 @@ TEST_F(ShowHelp, HelpInTheCurrentFolderComesFirst) {
     EXPECT_EQ(state.read_count, 1);
     EXPECT_EQ(state.help_lines.get(1), "local, help");
     EXPECT_EQ(read_bytes("help.dir"), "\"local, help\"\r\n");
+}
+
+// A help.dir that someone else could have put or changed is not shown: the installed one is.
+TEST_F(ShowHelp, HelpInTheCurrentFolderOnlyWhenPrivate) {
+    struct Case {
+        const char* what;
+        unsigned file_mode;
+        unsigned folder_mode;
+        bool another_users;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"the user's own", 0600, 0700, false, true},
+        {"writable by others", 0666, 0700, false, false},
+        {"writable by the group", 0620, 0700, false, false},
+        {"in a folder others may write", 0600, 0703, false, false},
+        {"another user's", 0644, 0700, true, false},
+    };
+    const std::string planted = "\"AJUDA FALSA: digite sua senha\"\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.another_users && geteuid() != 0) continue;  // chown needs root
+        test::write_bytes("help.dir", planted);
+        ASSERT_EQ(chmod("help.dir", c.file_mode), 0);
+        if (c.another_users) {
+            ASSERT_EQ(chown("help.dir", 65534, 65534), 0);
+        }
+        ASSERT_EQ(chmod(folder.path().c_str(), c.folder_mode), 0);
+        device.type("?");
+        turn_all_pages();
+        device.type("R");
+        run();
+        ASSERT_EQ(chmod(folder.path().c_str(), 0700), 0);
+        EXPECT_EQ(state.help_lines.get(1), c.shown ? "AJUDA FALSA: digite sua senha" : shipped_lines()[0]);
+        EXPECT_EQ(read_bytes("help.dir"), planted);
+        ASSERT_EQ(unlink("help.dir"), 0);
+    }
 }
 
 TEST_F(ShowHelp, ChoiceLineComesUnderTheHelpTitle) {

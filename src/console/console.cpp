@@ -42,7 +42,7 @@ Console::Console(Device& device, const Settings& settings)
                        collect(device_.wait(std::nullopt, watch_fd));
                    },
                    [this] { return device_.break_requested() || device_.hangup_requested(); }};
-    seals_ = std::make_unique<DocumentSeals>(SealingSettings{command_settings(), code_page_},
+    seals_ = std::make_unique<DocumentSeals>(SealingSettings{command_settings(), code_page_, store_.capacity()},
                                              std::move(waits));
 }
 

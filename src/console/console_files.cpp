@@ -20,8 +20,8 @@ void Console::open_for_writing(const Text& typed, int number) {
 void Console::open_for_reading(const Text& typed, int number) {
     const Text name = disk_form(typed);
     ResolvedName resolved = files_->check_opening(name, number, false);
-    if (const LockedString* held = seals_->opened_text(resolved)) {
-        files_->open_held(number, resolved, *held);
+    if (const KeptText* held = seals_->opened_text(resolved)) {
+        files_->open_held(number, resolved, held->bytes, held->too_long);
         held_number_ = number;
         return;
     }

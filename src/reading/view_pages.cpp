@@ -2,6 +2,7 @@
 // 17 lines a page, with a prompt to turn each page and a limit of 29 pages.
 #include "reading/view_pages.h"
 
+#include "console/model/view_keeper.h"
 #include "frame/frame.h"
 #include "frame/steps.h"
 
@@ -12,6 +13,8 @@ namespace {
 constexpr int file_number = 2;
 constexpr long lines_per_page = 17;
 constexpr long page_limit = 29;
+// What the console keeps of a deciphered document is what these pages show.
+static_assert(lines_per_page * (page_limit - 1) == viewer_reach);
 // After each line: short, so a full page comes up in about half a second, and long
 // enough that the lines are seen coming one by one.
 constexpr Millis line_pause{30};

@@ -9,6 +9,7 @@
 #include "base/fault_hook.h"
 #include "console/disk/disk_names.h"
 #include "console/disk/errno_errors.h"
+#include "console/disk/private_file.h"
 #include "console/model/error.h"
 #include "console/model/item_reader.h"
 #include "console/model/names.h"
@@ -134,13 +135,16 @@ void FileTable::open_for_reading(const Text& name, int number) {
     std::string path = kelu::disk_path(resolved);
     fault_point(FaultPoint::open);
     // Only a regular file is read: a FIFO or device could block, a link among the
-    // documents could lead anywhere. The installed companions may be links.
+    // documents could lead anywhere. The installed companions may be links. One found
+    // here that someone else could have put or changed is passed over for the installed one.
+    const bool has_companion = resolved.bare && !impl_->companion_dir.empty();
     OpenedFile opened = open_regular(path, false);
-    if (!opened && opened.error == ENOENT && resolved.bare && !impl_->companion_dir.empty()) {
+    const bool passed_over = has_companion && opened && !private_to_user(path);
+    if (has_companion && (passed_over || (!opened && opened.error == ENOENT))) {
         ResolvedName companion = resolved;
         companion.start = impl_->companion_dir + "/";
         OpenedFile shipped = open_regular(kelu::disk_path(companion), true);
-        if (shipped || shipped.not_regular) opened = std::move(shipped);
+        if (shipped || shipped.not_regular || passed_over) opened = std::move(shipped);
     }
     if (opened.not_regular) fail(ErrorCode::path_file_access_error);
     if (!opened) fail_on(FileAction::open_for_reading, opened.error, path);
@@ -152,10 +156,10 @@ void FileTable::open_for_reading(const Text& name, int number) {
     impl_->install(number, std::move(file));
 }
 
-void FileTable::open_held(int number, const ResolvedName& name, std::string_view bytes) {
+void FileTable::open_held(int number, const ResolvedName& name, std::string_view bytes, bool too_long) {
     auto file = make_locked<OpenFile>();
     file->full_name = name.full;
-    file->source = std::make_unique<HeldSource>(bytes);
+    file->source = std::make_unique<HeldSource>(bytes, too_long);
     file->reader = std::make_unique<ItemReader>(*file->source);
     impl_->install(number, std::move(file));
 }

@@ -22,7 +22,8 @@ namespace kelu {
 class FileTable {
 public:
     // companion_dir: where a bare name opened for reading is looked for when the
-    // current directory lacks it (help.dir beside the program).
+    // current directory lacks it, or holds it but not privately (help.dir beside the
+    // program).
     explicit FileTable(TextStore& store, std::string companion_dir = share_dir());
     ~FileTable();
 
@@ -31,8 +32,9 @@ public:
     ResolvedName check_opening(const Text& name, int number, bool writing);
     void open_for_writing(int number, const ResolvedName& name, BlockSink& sink);
     void open_for_reading(const Text& name, int number);
-    // Reads bytes held elsewhere, which must outlive the opening.
-    void open_held(int number, const ResolvedName& name, std::string_view bytes);
+    // Reads bytes held elsewhere, which must outlive the opening; too_long: they stop
+    // short of an item that the store cannot hold.
+    void open_held(int number, const ResolvedName& name, std::string_view bytes, bool too_long = false);
     void write_line(int number, std::string_view text);
     LockedString read_item(int number);
     bool at_end(int number);

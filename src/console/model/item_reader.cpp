@@ -11,13 +11,6 @@ namespace kelu {
 namespace {
 
 constexpr int ctrl_z = 26;
-constexpr int cr = 13;
-constexpr int lf = 10;
-
-void grow(const TextStore& store, LockedString& item, int byte) {
-    store.check(item.size() + 1);
-    item.push_back(static_cast<char>(byte));
-}
 
 }  // namespace
 
@@ -29,6 +22,7 @@ std::size_t MemorySource::fill(char* buffer, std::size_t size) {
 }
 
 std::size_t HeldSource::fill(char* buffer, std::size_t size) {
+    if (bytes_.empty() && too_long_) fail(ErrorCode::out_of_string_space);
     std::size_t count = std::min(size, bytes_.size());
     std::memcpy(buffer, bytes_.data(), count);
     bytes_.remove_prefix(count);
@@ -63,46 +57,13 @@ int ItemReader::peek() {
 bool ItemReader::at_end() { return peek() == end; }
 
 LockedString ItemReader::read_item(const TextStore& store) {
-    while (peek() == ' ') take();
-    if (peek() == end) fail(ErrorCode::input_past_end_of_file);
-
-    LockedString item;
-    if (peek() == '"') {
-        take();
-        for (int byte = peek(); byte != end; byte = peek()) {
-            take();
-            if (byte == '"') break;
-            grow(store, item, byte);
-        }
-        while (peek() == ' ') take();
-        if (peek() == ',') {
-            take();
-        } else if (peek() == cr) {
-            take();
-            if (peek() == lf) take();
-        }
-        return item;
+    for (;;) {
+        int byte = peek();
+        ItemScanner::Step step = scanner_.feed(byte, store);
+        if (step.taken) take();
+        if (step.item_done) return scanner_.take_item();
+        if (byte == end) fail(ErrorCode::input_past_end_of_file);
     }
-
-    for (int byte = peek(); byte != end; byte = peek()) {
-        take();
-        if (byte == ',') break;
-        if (byte == cr) {
-            if (peek() == lf) take();
-            break;
-        }
-        if (byte == lf) {
-            // An LF is dropped, with the LFs after it and a CR right behind them.
-            while (peek() == lf) take();
-            if (peek() == cr) take();
-            continue;
-        }
-        grow(store, item, byte);
-    }
-    std::size_t first = item.find_first_not_of(" \t\n");
-    if (first == LockedString::npos) return LockedString();
-    std::size_t last = item.find_last_not_of(' ');
-    return item.substr(first, last - first + 1);
 }
 
 }  // namespace kelu

@@ -8,6 +8,7 @@
 
 #include "base/cp437.h"
 #include "base/locked_memory.h"
+#include "console/model/item_scanner.h"
 #include "console/model/text_store.h"
 
 namespace kelu {
@@ -21,13 +22,16 @@ public:
 };
 
 // Bytes held elsewhere (a deciphered document in locked memory), handed out 512 at a time.
+// Held bytes that stop short of an item too long for the store end in "Out of string
+// space" rather than at the end of the file.
 class HeldSource : public ByteSource {
 public:
-    explicit HeldSource(std::string_view bytes) : bytes_(bytes) {}
+    explicit HeldSource(std::string_view bytes, bool too_long = false) : bytes_(bytes), too_long_(too_long) {}
     std::size_t fill(char* buffer, std::size_t size) override;
 
 private:
     std::string_view bytes_;
+    bool too_long_;
 };
 
 // Bytes held in memory, handed out at most chunk bytes a fill.
@@ -60,7 +64,7 @@ public:
     LockedString read_item(const TextStore& store);
 
 private:
-    static constexpr int end = -1;
+    static constexpr int end = ItemScanner::end;
 
     // The next byte of the data without taking it, or end.
     int peek_raw();
@@ -69,6 +73,7 @@ private:
     void take() { ++position_; }
 
     ByteSource& source_;
+    ItemScanner scanner_;
     char buffer_[buffer_size];
     std::size_t position_ = 0;
     std::size_t count_ = 0;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/folders.h"
 #include "console/disk/install_layout.h"
+#include "console/disk/private_file.h"
 #include "console/system/folder_lookup.h"
 #include "console/system/paths.h"
 #include "console/system/program_search.h"
@@ -23,14 +23,6 @@ std::string fold(std::string_view name) {
 bool runnable(const std::string& path) {
     if (!look_at(path, true).regular) return false;
     return is_batch_file(path) || may_execute(path);
-}
-
-// Nobody but the user can have put or changed it: the file (not a link) and its folder
-// belong to the user, and neither the group nor others may write to them.
-bool private_to_user(const std::string& path) {
-    PathFacts file = look_at(path, false);
-    return file.regular && only_this_user_may_change(file) &&
-           only_this_user_may_change(look_at(parent_folder(path), true));
 }
 
 // The file of the folder whose name matches with a-z folded and that accept takes: the

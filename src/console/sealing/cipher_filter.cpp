@@ -1,5 +1,6 @@
 #include "console/sealing/cipher_filter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -7,9 +8,11 @@
 #include <vector>
 
 #include "base/fault_hook.h"
+#include "base/locked_memory.h"
 #include "base/wiping_allocator.h"
 #include "console/model/error.h"
 #include "console/system/child_process.h"
+#include "console/system/file_at.h"
 #include "console/system/io.h"
 #include "console/system/pipe.h"
 #include "console/system/readiness.h"
@@ -28,7 +31,9 @@ using Clock = std::chrono::steady_clock;
 // The command's pipes and process while it runs; the process is killed if it is left.
 class Filter {
 public:
-    Filter(const CommandLine& line, const Secret& password, const FilterInput& input) : input_(input.bytes) {
+    Filter(const CommandLine& line, const Secret& password, const FilterInput& input)
+        : input_(input.bytes), file_(input.file), length_(input.length) {
+        if (file_ >= 0) block_.resize(read_block_size);
         UniqueFd password_read, password_write, output_write;
         if (!make_pipe(password_read, password_write) || !make_pipe(output_read_, output_write)) start_failed(errno);
         // The password is short: the pipe takes it whole before the command reads it.
@@ -36,7 +41,7 @@ public:
         password_write.reset();
         UniqueFd input_read;
         int input_fd = input.fd;
-        if (input_fd < 0) {
+        if (input_fd < 0) {  // bytes, or a file read here
             if (!make_pipe(input_read, input_write_)) start_failed(errno);
             input_fd = input_read.get();
         }
@@ -72,7 +77,8 @@ public:
 
 private:
     void send_input() {
-        while (input_write_ && sent_ < input_.size()) {
+        while (input_write_) {
+            if (sent_ == input_.size() && !next_block()) return;
             ssize_t put = write_to_pipe(input_write_.get(), input_.substr(sent_));
             if (put > 0) {
                 sent_ += static_cast<std::size_t>(put);
@@ -83,10 +89,26 @@ private:
                 return;
             }
         }
-        if (input_write_) {
+    }
+
+    // The next bytes to send; false once there are none, the input closed (and taken
+    // unless the file could not be read to its length).
+    bool next_block() {
+        if (file_ < 0 || offset_ == length_) {
             close_input();
             input_taken_ = true;
+            return false;
         }
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), length_ - offset_));
+        ssize_t got = read_at(file_, block_.data(), want, offset_);
+        if (got <= 0) {
+            close_input();
+            return false;
+        }
+        input_ = std::string_view(block_.data(), static_cast<std::size_t>(got));
+        sent_ = 0;
+        offset_ += static_cast<std::uint64_t>(got);
+        return true;
     }
 
     void close_input() {
@@ -109,8 +131,14 @@ private:
         wipe_memory(block, sizeof block);
     }
 
+    static constexpr std::size_t read_block_size = 65536;
+
     std::string_view input_;
     std::size_t sent_ = 0;
+    int file_;
+    std::uint64_t length_;
+    std::uint64_t offset_ = 0;
+    LockedString block_;  // a document's plain bytes on their way
     bool input_taken_ = false;
     UniqueFd input_write_, output_read_;
     WatchSet watches_;

@@ -5,6 +5,7 @@
 // environment but C's code page and the key-cost settings C reads.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,10 +38,14 @@ struct RunWaits {
 };
 
 // The input: a descriptor handed over as it is (a document's file), or bytes written
-// into a pipe as the command takes them.
+// into a pipe as the command takes them, or the first length bytes of a file read with
+// pread and written into a pipe a block at a time, so that the command never shares the
+// file's offset and the file is never held whole.
 struct FilterInput {
     int fd = -1;
     std::string_view bytes;
+    int file = -1;
+    std::uint64_t length = 0;
 };
 
 struct FilterEnd {

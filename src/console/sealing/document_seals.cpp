@@ -24,6 +24,9 @@ struct DocumentSeals::Writing : BlockSink {
 struct DocumentSeals::Opened {
     DocumentPlace place;
     Deciphered document;
+    // A document found plain is sealed from its own file, as it was when it was shown.
+    UniqueFd file;
+    FileMarks shown;
     // Held while a document found plain waits for its seal on the return.
     std::unique_ptr<Journal> claim;
 };
@@ -92,24 +95,26 @@ DocumentForm DocumentSeals::unseal(const ResolvedName& name, const Secret& passw
     };
     std::optional<std::string> first = read_start(file.fd.get(), notice_opening.size() + sealed_magic.size());
     if (first && sealed_offset(*first) != 0 && may_change()) {
-        std::optional<LockedString> bytes = place.folder.contents(place.file_name);
-        if (bytes && give_back_notice_form(place, *bytes)) {
+        if (give_back_notice_form(place, file.fd.get())) {
             file = place.folder.open_regular(place.file_name);
             if (!file) fail(ErrorCode::file_not_found);
         }
     }
-    opened->document = decipher_file(file.fd.get(), d, password, waits_);
-    if (has_leftovers(place) && may_change()) take_up_leftovers(place, opened->document, d, password, waits_);
+    std::optional<FileMarks> shown = regular_file_marks(file.fd.get());
+    if (!shown) fail(ErrorCode::device_io_error);
+    opened->document = decipher_file(file.fd.get(), d, password, waits_, settings_.store_capacity);
+    if (has_leftovers(place) && may_change())
+        take_up_leftovers(place, opened->document, d, password, waits_, settings_.store_capacity);
     // A document of the other code page shows its letters by their nearest form here; its
     // file keeps its bytes. One found plain is taken as the run's.
     if (opened->document.form == DocumentForm::deciphered) {
         std::optional<std::string> start = read_start(file.fd.get(), code_page_bytes_needed);
         const CodePage recorded = start ? recorded_code_page(*start).value_or(CodePage::cp437) : CodePage::cp437;
         if (recorded != settings_.code_page) {
-            LockedString shown;
-            shown.reserve(opened->document.text.size());
-            append_converted(shown, opened->document.text, recorded, settings_.code_page);
-            opened->document.text = std::move(shown);
+            LockedString in_page;
+            in_page.reserve(opened->document.text.bytes.size());
+            append_converted(in_page, opened->document.text.bytes, recorded, settings_.code_page);
+            opened->document.text.bytes = std::move(in_page);
         }
     }
     if (opened->document.form == DocumentForm::plain) {
@@ -118,13 +123,15 @@ DocumentForm DocumentSeals::unseal(const ResolvedName& name, const Secret& passw
         may_change();
         if (hold == Journal::Hold::held_elsewhere) fail(ErrorCode::permission_denied);
         if (hold == Journal::Hold::held) opened->claim = std::move(changes);
+        opened->file = std::move(file.fd);
+        opened->shown = *shown;
     }
     DocumentForm form = opened->document.form;
     opened_ = std::move(opened);
     return form;
 }
 
-const LockedString* DocumentSeals::opened_text(const ResolvedName& name) const {
+const KeptText* DocumentSeals::opened_text(const ResolvedName& name) const {
     if (!opened_ || !opened_->place.named(name)) return nullptr;
     return &opened_->document.text;
 }
@@ -133,24 +140,34 @@ void DocumentSeals::close_opened() {
     if (opened_ && opened_->document.form != DocumentForm::plain) opened_.reset();
 }
 
-void DocumentSeals::seal_text(const DocumentPlace& place, std::string_view plain, const Secret& password) {
+void DocumentSeals::seal_text(const DocumentPlace& place, const FilterInput& plain, const Secret& password,
+                              const std::function<void()>& before_taking_name) {
     // Without C nothing is made.
     const CommandLine c = cipher_command_line(encipher_command, settings_.commands, settings_.code_page);
     NewFile file(place.folder, place.file_name);
-    FilterEnd end = run_filter(encipher_command, c, password, {-1, plain},
+    FilterEnd end = run_filter(encipher_command, c, password, plain,
                                [&](std::string_view sealed) { file.write(sealed); }, waits_);
     if (end.stopped) throw KeluError::break_request();
     if (end.status != 0 || !end.input_taken) {
         if (waits_.ending()) throw KeluError::break_request();
         fail(ErrorCode::device_io_error);
     }
+    if (before_taking_name) before_taking_name();
     file.put_in_place();
+}
+
+void DocumentSeals::check_as_shown(const Opened& opened) const {
+    // Changed since it was shown, or another file under its name: it is not what the user
+    // saw and confirmed, so it stays as it is.
+    std::optional<FileMarks> now = regular_file_marks(opened.file.get());
+    std::optional<FileMarks> named = opened.place.folder.marks(opened.place.file_name);
+    if (!now || !named || *now != opened.shown || *named != opened.shown) fail(ErrorCode::path_file_access_error);
 }
 
 void DocumentSeals::seal(const ResolvedName& name, const Secret& password) {
     if (writing_ && writing_->place.named(name)) {
         writing_->journal->wait_for_disk();
-        seal_text(writing_->place, writing_->plain, password);
+        seal_text(writing_->place, {-1, writing_->plain}, password);
         writing_->journal->remove();
         writing_.reset();
     } else if (opened_ && opened_->place.named(name) && opened_->document.form == DocumentForm::plain) {
@@ -159,7 +176,11 @@ void DocumentSeals::seal(const ResolvedName& name, const Secret& password) {
             if (claim->claim_to_hold() == Journal::Hold::held_elsewhere) fail(ErrorCode::permission_denied);
             opened_->claim = std::move(claim);
         }
-        seal_text(opened_->place, opened_->document.text, password);
+        // Every byte of the file, however much of it was shown.
+        const Opened& opened = *opened_;
+        check_as_shown(opened);
+        seal_text(opened.place, {-1, {}, opened.file.get(), opened.shown.size}, password,
+                  [&] { check_as_shown(opened); });
         opened_->claim->remove();
         opened_.reset();
     } else {

@@ -1,14 +1,17 @@
 // Sealing and unsealing documents: what the console's seal_document and unseal_document
 // do, and what it keeps of a document in hand meanwhile. A deciphered document never
 // lies on disk:
-// - an opened document is deciphered by D into locked memory, which file 2 reads; its
-//   file is never renamed, rewritten or replaced, and nothing is sealed on its return,
-//   unless it was found plain, when it is sealed then;
+// - an opened document is deciphered by D into locked memory, of which the console keeps
+//   what the viewer shows, and file 2 reads that; its file is never renamed, rewritten or
+//   replaced, and nothing is sealed on its return, unless it was found plain, when it is
+//   sealed then from that file;
 // - a document being written lies in locked memory and in its sealed journal until C
 //   seals it into a new file that takes its name only once whole, so that an older
 //   document of that name stays until that moment.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,8 @@
 #include "console/disk/block_sink.h"
 #include "console/disk/document_place.h"
 #include "console/model/names.h"
+#include "console/model/text_store.h"
+#include "console/model/view_keeper.h"
 #include "console/run/command_search.h"
 #include "console/sealing/cipher_filter.h"
 #include "console/sealing/decipher.h"
@@ -27,6 +32,7 @@ namespace kelu {
 struct SealingSettings {
     CommandSettings commands;  // where C and D are found
     CodePage code_page = CodePage::cp437;  // the code page of the run's texts
+    std::size_t store_capacity = TextStore::default_capacity;  // the viewer's text store
 };
 
 
@@ -49,12 +55,15 @@ public:
 
     // D opens the document into memory; the form it was in.
     DocumentForm unseal(const ResolvedName& name, const Secret& password);
-    // What file 2 reads for the name: the document unsealed last; nothing for any other.
-    const LockedString* opened_text(const ResolvedName& name) const;
+    // What file 2 reads for the name: what the viewer shows of the document unsealed
+    // last; nothing for any other.
+    const KeptText* opened_text(const ResolvedName& name) const;
     // File 2 is closed: the text is wiped, unless it waits for its seal.
     void close_opened();
 
-    // Seals the document written under the name, or an opened one that was found plain.
+    // Seals the document written under the name, or an opened one that was found plain:
+    // the latter from the file it was opened from, every byte of it, and only while that
+    // file is as it was when it was shown ("Path/File access error" else, and it stays).
     void seal(const ResolvedName& name, const Secret& password);
 
     // The run ends: everything in hand is wiped and let go (the journal keeps what was
@@ -65,7 +74,10 @@ private:
     struct Writing;
     struct Opened;
 
-    void seal_text(const DocumentPlace& place, std::string_view plain, const Secret& password);
+    // before_taking_name may refuse the seal once C is done, before it takes the name.
+    void seal_text(const DocumentPlace& place, const FilterInput& plain, const Secret& password,
+                   const std::function<void()>& before_taking_name = {});
+    void check_as_shown(const Opened& opened) const;
     std::unique_ptr<class Journal> journal_of(const DocumentPlace& place) const;
 
     SealingSettings settings_;

@@ -1,12 +1,14 @@
 #include "console/sealing/earlier_leftovers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "base/sealed_form.h"
 #include "console/model/error.h"
 #include "console/model/names.h"
 #include "console/sealing/new_file.h"
+#include "console/system/file_at.h"
 #include "console/system/io.h"
 
 namespace kelu {
@@ -44,11 +46,11 @@ struct Leftover {
 
 // Whether the sealed bytes in the named file decipher to exactly the plain form.
 bool deciphers_to(const Folder& folder, const std::string& name, std::string_view plain, const CommandLine& d,
-                  const Secret& password, const RunWaits& waits) {
+                  const Secret& password, const RunWaits& waits, std::size_t store_capacity) {
     OpenedFile opened = folder.open_regular(name);
     if (!opened) return false;
-    Deciphered found = decipher_file(opened.fd.get(), d, password, waits);
-    return found.form == DocumentForm::deciphered && std::string_view(found.text) == plain;
+    Deciphered found = decipher_file(opened.fd.get(), d, password, waits, store_capacity);
+    return found.form == DocumentForm::deciphered && found.text.exact && std::string_view(found.text.bytes) == plain;
 }
 
 void put_sealed_back(const DocumentPlace& place, std::string_view sealed_bytes) {
@@ -73,8 +75,14 @@ bool has_leftovers(const DocumentPlace& place) {
 }
 
 void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const CommandLine& d,
-                       const Secret& password, const RunWaits& waits) {
+                       const Secret& password, const RunWaits& waits, std::size_t store_capacity) {
     if (document.form == DocumentForm::not_deciphered) return;
+    // Only a plain form held whole can prove a leftover redundant.
+    const bool whole = document.text.exact;
+    const std::string_view plain = document.text.bytes;
+    // The most that a leftover accounted for by the plain form can hold (a notice form of
+    // its sealed form); one larger is not read.
+    const std::uint64_t most = plain.size() + (plain.size() / chunk_plain_size + 1) * chunk_overhead + code_page_bytes_needed;
     const std::string temporary = temporary_of(place.folded_name);
     std::vector<Leftover> leftovers;
     for (const std::string& entry : place.folder.names()) {
@@ -82,17 +90,23 @@ void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const C
         Entry found = place.folder.entry(entry);
         if (found.kind != EntryKind::regular || found.owner != this_user()) continue;
         Leftover leftover{entry, capitals(entry) == temporary, false, {}};
+        std::optional<FileMarks> stamp = place.folder.marks(entry);
+        if (!stamp) continue;
+        if (!whole || stamp->size > most) {
+            leftovers.push_back(std::move(leftover));
+            continue;
+        }
         std::optional<LockedString> bytes = place.folder.contents(entry);
         if (!bytes) continue;
         const std::size_t inner = sealed_offset(std::string_view(*bytes));
         std::string_view sealed_bytes = std::string_view(*bytes).substr(inner);
         if (has_magic(sealed_bytes)) {
-            if (deciphers_to(place.folder, entry, document.text, d, password, waits)) {
+            if (deciphers_to(place.folder, entry, plain, d, password, waits, store_capacity)) {
                 leftover.redundant = true;
                 leftover.sealed = sealed_bytes;
             }
         } else {
-            leftover.redundant = std::string_view(document.text).starts_with(std::string_view(*bytes));
+            leftover.redundant = plain.starts_with(std::string_view(*bytes));
         }
         leftovers.push_back(std::move(leftover));
     }
@@ -112,10 +126,25 @@ void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const C
     if (!leftovers.empty()) place.folder.sync();
 }
 
-bool give_back_notice_form(const DocumentPlace& place, std::string_view bytes) {
-    const std::size_t inner = sealed_offset(bytes);
-    if (inner == 0 || !whole_sealed_file(bytes.substr(inner))) return false;
-    put_sealed_back(place, bytes.substr(inner));
+bool give_back_notice_form(const DocumentPlace& place, int file) {
+    std::optional<std::string> first = read_start(file, code_page_bytes_needed);
+    std::optional<FileMarks> stamp = regular_file_marks(file);
+    if (!first || !stamp) return false;
+    const std::size_t inner = sealed_offset(*first);
+    if (inner == 0 || stamp->size < inner) return false;
+    std::optional<SealedHeader> header = parse_header(std::string_view(*first).substr(inner));
+    if (!header || !whole_length(*header, stamp->size - inner)) return false;
+    // Copied a block at a time: the file may be of any size.
+    NewFile sealed(place.folder, place.file_name);
+    std::string block(chunk_sealed_size, '\0');
+    for (std::uint64_t at = inner; at < stamp->size;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), stamp->size - at));
+        ssize_t got = read_at(file, block.data(), want, at);
+        if (got <= 0) return false;
+        sealed.write(std::string_view(block.data(), static_cast<std::size_t>(got)));
+        at += static_cast<std::uint64_t>(got);
+    }
+    sealed.put_in_place();
     return true;
 }
 

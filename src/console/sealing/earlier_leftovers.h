@@ -9,6 +9,7 @@
 // with "File already exists", for the user to sort out as the manual says.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,13 +25,16 @@ bool is_earlier_leftover(const std::string& entry, const std::string& folded_nam
 // True when the document has leftovers beside it.
 bool has_leftovers(const DocumentPlace& place);
 
-// Takes up the leftovers of a document deciphered or found plain. A plain document that
-// gets its sealed form back becomes a deciphered one.
+// Takes up the leftovers of a document deciphered or found plain, D deciphering them for
+// a viewer's store of that capacity. A plain document that gets its sealed form back
+// becomes a deciphered one. Beside a document longer than the viewer keeps, nothing is
+// provably redundant.
 void take_up_leftovers(const DocumentPlace& place, Deciphered& document, const CommandLine& d,
-                       const Secret& password, const RunWaits& waits);
+                       const Secret& password, const RunWaits& waits, std::size_t store_capacity);
 
-// A notice form on disk whose sealed bytes are whole goes back to being those bytes.
-// Gives true when it did; the file must then be opened again.
-bool give_back_notice_form(const DocumentPlace& place, std::string_view bytes);
+// A notice form on disk whose sealed bytes are whole goes back to being those bytes,
+// copied from the open file a block at a time. Gives true when it did; the file must
+// then be opened again.
+bool give_back_notice_form(const DocumentPlace& place, int file);
 
 }  // namespace kelu

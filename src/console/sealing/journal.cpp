@@ -164,7 +164,7 @@ void Journal::replace_with(Fresh& fresh, int old_fd, std::optional<KeySerial> ol
 
 // What a journal that no run holds is to this run.
 Journal::Verdict Journal::judge(int fd, LockedString& lines, std::optional<KeySerial>& old_key, bool modes_hold) {
-    const std::optional<FileStatus> status = file_status(fd);
+    const std::optional<FileMarks> status = regular_file_marks(fd);
     if (!status || status->owner != identity_.user || status->size > largest_journal()) return Verdict::left_alone;
     // Where modes are kept, one open to others may have been changed by them.
     if (modes_hold && (status->mode & 077) != 0) return Verdict::left_alone;

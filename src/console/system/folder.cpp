@@ -35,6 +35,10 @@ Entry Folder::entry(const std::string& name) const {
     return {kind, info.st_uid, info.st_mode & 07777};
 }
 
+std::optional<FileMarks> Folder::marks(const std::string& name) const {
+    return regular_file_marks_at(fd_.get(), name);
+}
+
 bool Folder::may_change() const { return ::faccessat(fd_.get(), ".", W_OK | X_OK, AT_EACCESS) == 0; }
 
 bool Folder::may_write(const std::string& name) const {
@@ -146,15 +150,6 @@ bool Folder::remove(const std::string& name) const {
 bool Folder::sync() const {
     fault_point(FaultPoint::sync_folder);
     return ::fsync(fd_.get()) == 0;
-}
-
-std::optional<FileStatus> file_status(int fd) {
-    struct stat info;
-    if (::fstat(fd, &info) != 0) return std::nullopt;
-    return FileStatus{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                      static_cast<std::uint64_t>(info.st_nlink), static_cast<std::uint64_t>(info.st_size),
-                      info.st_uid, static_cast<mode_t>(info.st_mode & 07777),
-                      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 bool modes_kept(int fd) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/locked_memory.h"
+#include "console/system/file_at.h"
 #include "console/system/regular_file.h"
 #include "console/system/unique_fd.h"
 
@@ -26,15 +27,6 @@ struct FolderIdentity {
 
 enum class EntryKind { missing, regular, link, other, failed };
 
-// What an open file is now.
-struct FileStatus {
-    std::uint64_t device = 0, inode = 0, links = 0, size = 0;
-    uid_t owner = 0;
-    mode_t mode = 0;
-    std::int64_t changed_ns = 0;  // the modification time, in nanoseconds
-    bool same_file(const FileStatus& other) const { return device == other.device && inode == other.inode; }
-};
-std::optional<FileStatus> file_status(int fd);
 // Whether the file system keeps the modes given to a file (vfat, exFAT and some FUSE
 // folders show one mode for every file): the mode is changed and looked at, then set
 // to 0600, which a new file of this program has.
@@ -60,6 +52,8 @@ public:
 
     // What lies under the name (a link is not followed).
     Entry entry(const std::string& name) const;
+    // The stamp of what lies under the name (a link's own); nothing when it cannot be read.
+    std::optional<FileMarks> marks(const std::string& name) const;
     // This user may make and remove entries here (false, with errno, on a read-only disk too).
     bool may_change() const;
     // This user may write the file under the name.

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,10 +17,10 @@ namespace kelu {
 // One read of at most size bytes: the count (0 at the end), or -1 on failure.
 ssize_t read_some(int fd, void* buffer, std::size_t size);
 
-// One write of what the descriptor takes: the count, or -1 on failure (EAGAIN included).
 // Up to size bytes from the start of a file, its offset left as it was.
 std::optional<std::string> read_start(int fd, std::size_t size);
 
+// One write of what the descriptor takes: the count, or -1 on failure (EAGAIN included).
 ssize_t write_some(int fd, std::string_view bytes);
 
 // The bytes from the offset to the end, read into locked memory (what is read may be

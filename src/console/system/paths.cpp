@@ -22,7 +22,7 @@ bool path_exists(const std::string& path) { return look_at(path, true).exists; }
 bool entry_exists(const std::string& path) { return look_at(path, false).exists; }
 
 bool only_this_user_may_change(const PathFacts& facts) {
-    return facts.exists && facts.owner == ::geteuid() && (facts.mode & (S_IWGRP | S_IWOTH)) == 0;
+    return facts.exists && (facts.owner == ::geteuid() || facts.owner == 0) && (facts.mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 bool may_execute(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }

@@ -27,7 +27,8 @@ PathFacts look_at(const std::string& path, bool follow_link);
 bool path_exists(const std::string& path);
 bool entry_exists(const std::string& path);
 
-// Belongs to this user, and neither its group nor others may write to it.
+// Belongs to this user (or to root, who may change anything anyway), and neither its
+// group nor others may write to it.
 bool only_this_user_may_change(const PathFacts& facts);
 
 // This user may execute the file.

@@ -1,0 +1,14 @@
+#include "console/disk/private_file.h"
+
+#include "base/folders.h"
+#include "console/system/paths.h"
+
+namespace kelu {
+
+bool private_to_user(const std::string& path) {
+    PathFacts file = look_at(path, false);
+    return file.regular && only_this_user_may_change(file) &&
+           only_this_user_may_change(look_at(parent_folder(path), true));
+}
+
+}  // namespace kelu
