@@ -324,6 +324,22 @@ TEST_F(Journal, TheJournalIsMadeAndLockedAtTheNameBeforeAnyLine) {
     EXPECT_FALSE(key_exists(key));
 }
 
+// Each record of the journal is one block of the file's 512-byte buffer, sealed (17
+// bytes more); only the last, which the end of the run gave out, is shorter.
+TEST_F(Journal, EachRecordIsOneBlockOfTheFilesBuffer) {
+    std::vector<std::string> lines;
+    for (int k = 1; k <= 40; ++k) lines.push_back("linha " + std::to_string(k) + std::string(30, '.'));
+    EXPECT_EQ(break_off_after(lines), 1);
+    const std::string bytes = folder.read(journal);
+    const auto header = read_header(bytes);
+    ASSERT_TRUE(header);
+    const Records records = read_records(std::string_view(bytes).substr(header->second), 17);
+    ASSERT_FALSE(records.damaged);
+    ASSERT_GE(records.chunks.size(), 3u);
+    for (std::size_t k = 0; k + 1 < records.chunks.size(); ++k) EXPECT_EQ(records.chunks[k].size(), 512u + 17u) << k;
+    EXPECT_LT(records.chunks.back().size(), 512u + 17u);
+}
+
 // Where the journal was left decides what a key not found means: only a journal of this
 // machine and another boot, or of this machine, boot and namespace whose key the kernel
 // says is gone, is removed; any other is left as it lies.

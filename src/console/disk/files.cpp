@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/fault_hook.h"
+#include "base/file_buffer.h"
 #include "console/disk/disk_names.h"
 #include "console/disk/errno_errors.h"
 #include "console/disk/private_file.h"
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int lowest_number = 1;
 constexpr int highest_number = 255;
-constexpr std::size_t buffer_size = 512;
+constexpr std::size_t buffer_size = file_buffer_size;
 
 // Reads an open file 512 bytes at a time.
 class FileSource : public ByteSource {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "base/file_buffer.h"
 #include "base/locked_memory.h"
 #include "console/model/item_scanner.h"
 #include "console/model/text_store.h"
@@ -37,7 +38,7 @@ private:
 // Bytes held in memory, handed out at most chunk bytes a fill.
 class MemorySource : public ByteSource {
 public:
-    explicit MemorySource(std::string bytes, std::size_t chunk = 512) : bytes_(std::move(bytes)), chunk_(chunk) {}
+    explicit MemorySource(std::string bytes, std::size_t chunk = file_buffer_size) : bytes_(std::move(bytes)), chunk_(chunk) {}
     std::size_t fill(char* buffer, std::size_t size) override;
 
 private:
@@ -48,7 +49,7 @@ private:
 
 class ItemReader {
 public:
-    static constexpr std::size_t buffer_size = 512;
+    static constexpr std::size_t buffer_size = file_buffer_size;
 
     explicit ItemReader(ByteSource& source) : source_(source) {}
     // The buffer held a document's bytes: it is wiped.

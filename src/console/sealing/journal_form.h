@@ -26,11 +26,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_buffer.h"
 #include "console/system/machine_place.h"
 
 namespace kelu {
 
-inline constexpr std::size_t journal_block = 512;
+inline constexpr std::size_t journal_block = file_buffer_size;
 inline constexpr std::size_t journal_key_id_size = 16;
 // The most a journal holds: a full document's blocks (479 lines of 255 characters, each
 // with its quotes and CR LF) and their records, and its header.
