@@ -7,8 +7,11 @@ passthrough file system (whose kernel may cache them; default FOLDER).
 
 Types LINES lines (default 61) of 40 to 60 characters, each character once the previous
 one's echo came; after a line, waits until the program has been quiet for 20 ms, then
-writes Enter and at once the first key of the next line, "Q" (the lines hold no other
-capital), and times from the Enter to the first "Q" in the output. kelu puts a line in
+writes Enter and at once the first key of the next line, and times from the Enter to that
+key's first appearance in the output. The first keys are accented letters of code page
+437 in turn, 32 of them, and the rest of each line is small ASCII words, so a program that
+draws its text window again when it scrolls (at most 21 earlier lines) shows no earlier
+line's first key that could pass for the echo. kelu puts a line in
 its 512-byte buffer at its Enter, so each block it writes to the journal is written in a
 timed window: the journal's size, read before the Enter and after the echo, tells which,
 and its size before the seal tells how many blocks were written in all. For vim, a change
@@ -31,15 +34,16 @@ kind, program, folder = sys.argv[1:4]
 lines_wanted = int(sys.argv[4]) if len(sys.argv) > 4 else 61
 seen_at = os.path.abspath(sys.argv[5]) if len(sys.argv) > 5 else os.path.abspath(folder)
 block = 512
+markers = "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜáóúñÑ"
 words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor".split()
 
 
 def make_lines(count):
-    """Lines of 40 to 60 characters, "Q" and small words."""
+    """Lines of 40 to 60 characters: a marker and small words."""
     lines, w = [], 0
     for k in range(count):
         length = 40 + (k * 7) % 21
-        text = "Q"
+        text = markers[k % len(markers)]
         while len(text) < length:
             text += (" " if len(text) > 1 else "") + words[w % len(words)]
             w += 1
@@ -128,13 +132,14 @@ in_windows = 0
 for number, text in enumerate(lines[1:], start=2):
     quiet(20)
     seen = b""
+    key = text[0].encode()
     before = size_of(tracked)
     start = time.perf_counter()
     os.write(fd, b"\r")
-    os.write(fd, b"Q")
-    while b"Q" not in seen:
+    os.write(fd, key)
+    while key not in seen:
         if not read_some(10.0):
-            sys.exit(f"{kind} did not echo Q after line {number - 1}")
+            sys.exit(f"{kind} did not echo {text[0]!r} after line {number - 1}")
     elapsed = (time.perf_counter() - start) * 1000
     after = size_of(tracked)
     if kind == "kelu":

@@ -3,7 +3,8 @@
 # local disk and on a disk whose syncs take SYNC_MS (default 20) milliseconds: a FUSE
 # passthrough (slow_sync_fs.c, built here against libfuse3) that sleeps in every fsync and
 # fdatasync. Each program types the same lines through enter.py in a folder on each disk;
-# prints the summary and leaves each run's lines in OUT (default: a fresh folder, named).
+# prints the summary and leaves each run's lines in OUT (default: a fresh folder, named),
+# then times the parts of the work a journal block adds, each alone (block_costs.c).
 # Run by hand as root: sh bench/journal/enter.sh [build folder [LINES]]
 # (default build-installed, 61 lines).
 set -eu
@@ -26,7 +27,7 @@ trap 'exit 1' INT TERM HUP
 
 need() { dpkg -s "$1" >/dev/null 2>&1 || missing="$missing $1"; }
 missing=
-need vim; need fuse3; need libfuse3-dev; need pkg-config; need gcc
+need vim; need fuse3; need libfuse3-dev; need libkeyutils-dev; need pkg-config; need gcc
 if [ -n "$missing" ]; then
     apt-get update -qq && apt-get install -y -qq $missing >/dev/null
 fi
@@ -63,3 +64,10 @@ for disk in local slow; do
 done
 python3 "$here/summary.py" "$out"
 echo "each Enter: $out/{local,slow}-{kelu,vim}.txt"
+
+# The parts of a block's work, each alone, on each disk.
+gcc -O2 -Wall -Wextra -Werror -pthread -o "$work/block_costs" "$here/block_costs.c" -lkeyutils
+for disk in local slow; do
+    echo "block's parts, $disk disk:"
+    "$work/block_costs" "$work/$disk"
+done
