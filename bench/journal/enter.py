@@ -11,10 +11,10 @@ writes Enter and at once the first key of the next line, and times from the Ente
 key's first appearance in the output. The first keys are accented letters of code page
 437 in turn, 32 of them, and the rest of each line is small ASCII words, so a program that
 draws its text window again when it scrolls (at most 21 earlier lines) shows no earlier
-line's first key that could pass for the echo. kelu puts a line in
-its 512-byte buffer at its Enter, so each block it writes to the journal is written in a
-timed window: the journal's size, read before the Enter and after the echo, tells which,
-and its size before the seal tells how many blocks were written in all. For vim, a change
+line's first key that could pass for the echo. kelu puts a line in its 512-byte buffer at
+its Enter, so each block it writes to the journal is written in a timed window: the
+journal's size, read before the Enter and after the echo, tells which, and its size
+before the seal tells how many blocks were written in all. For vim, a change
 of its swap file's size or time in the window is noted.
 
 Prints one line per timed Enter: "LINE MS BLOCK SWAP" (BLOCK and SWAP 0 or 1), then
