@@ -4,6 +4,7 @@
 #include "console/model/error.h"
 #include "console/sealing/earlier_leftovers.h"
 #include "console/sealing/journal.h"
+#include "console/sealing/journal_form.h"
 #include "console/sealing/new_file.h"
 #include "console/system/io.h"
 #include "console/system/machine_place.h"
@@ -44,6 +45,8 @@ DocumentSeals::~DocumentSeals() = default;
 
 BlockSink& DocumentSeals::begin_writing(const ResolvedName& name) {
     auto writing = make_locked<Writing>();
+    // Room for a whole document at once, so that no block's Enter waits for more locked memory.
+    writing->plain.reserve(largest_journal());
     writing->place = document_place(name);
     const DocumentPlace& place = writing->place;
     check_writable(place);

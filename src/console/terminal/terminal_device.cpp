@@ -217,6 +217,7 @@ private:
         if (std::optional<WindowSize> size = window_size(fd_)) resize_term(size->rows, size->columns);
         erase();
         clearok(curscr, TRUE);
+        drawn_.reset();
         draw();
     }
 
@@ -229,10 +230,18 @@ private:
             refresh();
             return;
         }
-        if (notice_) erase();
+        if (notice_) {
+            erase();
+            drawn_.reset();
+        }
         notice_ = false;
+        // Only the cells that changed since the last screen go to curses: a key's echo
+        // costs one cell, not the whole screen.
         for (int row = 1; row <= Screen::rows; ++row)
-            for (int column = 1; column <= Screen::columns; ++column) put(row, column, shown_.cell(row, column));
+            for (int column = 1; column <= Screen::columns; ++column)
+                if (!drawn_ || !(drawn_->cell(row, column) == shown_.cell(row, column)))
+                    put(row, column, shown_.cell(row, column));
+        drawn_ = shown_;
         move(shown_.row() - 1, shown_.visible_column() - 1);
         refresh();
     }
@@ -300,6 +309,7 @@ private:
     std::array<short, 16 * 8> pairs_{};
     short next_pair_ = 1;
     Screen shown_;
+    std::optional<Screen> drawn_;  // what curses was last given, while the screen shows it
     bool notice_ = false;
     bool raw_ = false;
     bool gone_ = false;
