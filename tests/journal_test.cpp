@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -579,8 +580,8 @@ TEST_F(Journal, ASealRefusedAtItsRenameKeepsTheJournalAndItsKey) {
     EXPECT_EQ(folder.read("doc.dir"), quoted_all({"guardada", "depois"}));
 }
 
-// The key taken away while the document is typed (by hand, say): the next block finds
-// it gone, the user is told below the text, and the useless journal goes with the run.
+// The key taken away while the document is typed (by hand, say): a block finds it gone,
+// the user is told below the text, and the useless journal goes with the run.
 TEST_F(Journal, AKeyTakenAwayWhileTypingIsToldAndTheLinesStayInMemory) {
     ScriptedDevice device;
     device.set_interactive(false);
@@ -592,7 +593,14 @@ TEST_F(Journal, AKeyTakenAwayWhileTypingIsToldAndTheLinesStayInMemory) {
         EXPECT_EQ(row_trimmed(console.screen(), 25), "");
         test::forget_journal_keys(folder.path());
     });
-    for (int k = 0; k < 15; ++k) device.type(std::string(40, 'A' + k) + "\r");
+    // The key is renewed after each block's sync, off the typing path: once the writer
+    // has found it gone, the next line learns it.
+    for (int k = 0; k < 12; ++k) device.type(std::string(40, 'A' + k) + "\r");
+    device.look([&] {
+        for (int wait = 0; wait < 1000 && console.journal_keeps_lines(1); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    device.type("mais uma\r");
     device.look([&] {
         EXPECT_EQ(row_trimmed(console.screen(), 25), "Aviso: a chave do diário sumiu; as linhas ficam só na memória.");
         EXPECT_EQ(console.screen().window_bottom(), 24);

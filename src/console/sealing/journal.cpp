@@ -134,7 +134,8 @@ void Journal::become(std::unique_ptr<Fresh> fresh) {
     fd_ = fresh->file.take_fd();
     own_file_ = true;
     if (keyed()) {
-        writer_ = std::make_unique<SyncWriter>(fd_.get());
+        // The key is renewed after each sync, off the typing path.
+        writer_ = std::make_unique<SyncWriter>(fd_.get(), [this, key = *key_serial_] { renew_key(key); });
         if (!*writer_) writer_.reset();
     }
     // Sealed bytes only: what a seal or a rewrite killed before its rename left.
@@ -291,18 +292,27 @@ Journal::Hold Journal::claim_to_hold() {
     return Hold::held_elsewhere;
 }
 
+// Each block keeps the key and the keyring alive for another while. A key taken away
+// meanwhile (by hand) makes the journal useless: the lines stay in memory only.
+void Journal::renew_key(KeySerial key) {
+    if (keyring_ && keyring_->renew(key, key_timeout) == KeyLookup::gone) key_gone_ = true;
+}
+
 void Journal::append(std::string_view block) {
+    if (key_gone_) key_serial_.reset();
     if (!keyed() || block.empty()) return;
     std::string record;
     seal_chunk(record, block, chunks_ == 0);
     fault_point(FaultPoint::write);
     if (!write_all(fd_.get(), record)) fail_writing(errno);
     ++chunks_;
-    // Each block keeps the key and the keyring alive for another while. A key taken away
-    // meanwhile (by hand) makes the journal useless: the lines stay in memory only.
-    if (keyring_ && keyring_->renew(*key_serial_, key_timeout) == KeyLookup::gone) key_serial_.reset();
-    const int error = writer_ ? writer_->written() : (sync_file_data(fd_.get()) ? 0 : errno);
-    if (error != 0) fail_writing(error);
+    if (!writer_) {
+        if (!sync_file_data(fd_.get())) fail_writing(errno);
+        renew_key(*key_serial_);
+        if (key_gone_) key_serial_.reset();
+        return;
+    }
+    if (const int error = writer_->written(); error != 0) fail_writing(error);
 }
 
 void Journal::wait_for_disk() {

@@ -11,6 +11,7 @@
 // the name, and the lines stay in memory only. The form on disk: journal_form.h.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,9 +57,9 @@ public:
     // not_made: the claim's file could not be made (a read-only disk, say).
     Hold claim_to_hold();
 
-    // The typed lines reach the disk: false where no key could be had, or once the key
-    // was taken away.
-    bool keyed() const { return key_serial_.has_value(); }
+    // The typed lines reach the disk: false where no key could be had, or once a block
+    // found the key taken away.
+    bool keyed() const { return key_serial_.has_value() && !key_gone_; }
 
     // Seals the block into the journal; ends the run on a failed write or sync.
     void append(std::string_view block);
@@ -82,6 +83,7 @@ private:
     std::string first_chunk_data() const;
     void seal_chunk(std::string& out, std::string_view block, bool first);
     void drop_key();
+    void renew_key(KeySerial key);
 
     const Folder& folder_;
     std::string file_name_;
@@ -93,6 +95,7 @@ private:
     std::optional<KeySerial> key_serial_;
     std::string header_;
     long chunks_ = 0;
+    std::atomic<bool> key_gone_{false};  // set by the writer's thread
     std::unique_ptr<SyncWriter> writer_;
 };
 

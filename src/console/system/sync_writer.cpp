@@ -23,8 +23,8 @@ void take_signal(int fd) {
 
 }  // namespace
 
-SyncWriter::SyncWriter(int fd)
-    : fd_(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), done_signal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+SyncWriter::SyncWriter(int fd, std::function<void()> after_sync)
+    : fd_(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), after_sync_(std::move(after_sync)), done_signal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (!fd_ || !done_signal_) return;
     sigset_t all, before;
     sigfillset(&all);
@@ -64,6 +64,7 @@ void SyncWriter::run() {
         lock.unlock();
         fault_point(FaultPoint::sync_file);
         const int error = ::fdatasync(fd_.get()) == 0 ? 0 : errno;
+        if (error == 0 && after_sync_) after_sync_();
         lock.lock();
         if (error != 0 && error_ == 0) error_ = error;
         done_ = target;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,8 +20,9 @@ class SyncWriter {
 public:
     static constexpr long most_behind = 4;
 
-    // Syncs a copy of the descriptor, which the thread closes at its end.
-    explicit SyncWriter(int fd);
+    // Syncs a copy of the descriptor, which the thread closes at its end; after_sync, when
+    // given, runs on the thread after each sync that did not fail.
+    explicit SyncWriter(int fd, std::function<void()> after_sync = {});
     // Waits for the syncs asked for, at most finish_limit, then ends the thread.
     ~SyncWriter();
     SyncWriter(const SyncWriter&) = delete;
@@ -42,6 +44,7 @@ private:
     long behind();
 
     UniqueFd fd_;
+    std::function<void()> after_sync_;
     UniqueFd done_signal_;  // an eventfd, readable after each sync
     std::mutex mutex_;
     std::condition_variable work_;
