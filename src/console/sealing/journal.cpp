@@ -289,6 +289,44 @@ Journal::Hold Journal::claim_to_hold() {
     return Hold::held_elsewhere;
 }
 
+// A journal of this user's that only claims the name: no key, no block.
+bool Journal::bare_claim(int fd, bool modes_hold) const {
+    const std::optional<FileStatus> status = file_status(fd);
+    if (!status || status->owner != identity_.user || status->size > largest_journal()) return false;
+    if (modes_hold && (status->mode & 077) != 0) return false;
+    const std::optional<LockedString> bytes = read_to_end(fd, largest_journal());
+    if (!bytes) return false;
+    const auto read = read_header(std::string_view(*bytes));
+    return read && read->first.version >= 2 && !read->first.keyed && read->second == bytes->size();
+}
+
+Journal::Hold Journal::claim_to_change() {
+    std::unique_ptr<Fresh> fresh;
+    try {
+        fresh = make_fresh(false);
+        for (int look = 0; look < most_looks; ++look) {
+            if (link_fresh(*fresh)) {
+                become(std::move(fresh));
+                return Hold::held;
+            }
+            OpenedFile found = folder_.open_regular_for_update(file_name_);
+            if (!found) {
+                if (!found.not_regular && found.error == ENOENT) continue;
+                return Hold::held_elsewhere;
+            }
+            if (!locked_or_no_locks(found.fd.get())) return Hold::held_elsewhere;
+            if (!folder_.holds(file_name_, found.fd.get())) continue;
+            if (!bare_claim(found.fd.get(), fresh->modes_hold)) return Hold::lines_waiting;
+            replace_with(*fresh, found.fd.get(), std::nullopt);
+            become(std::move(fresh));
+            return Hold::held;
+        }
+    } catch (const KeluError&) {
+        return Hold::not_made;
+    }
+    return Hold::held_elsewhere;
+}
+
 void Journal::append(std::string_view block) {
     if (!keyed() || block.empty()) return;
     std::string record;
