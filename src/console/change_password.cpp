@@ -70,8 +70,6 @@ int change_on(int tty, const std::string& name, const Settings& settings) {
     try {
         resolved = resolve_typed_name(*typed + ".dir", Wildcards::refused);
     } catch (const KeluError& error) {
-        if (error.number() == static_cast<int>(ErrorCode::path_not_found))
-            return refused(ChangeRefusal::no_document, name);
         return refuse(change_no_document, name, "nome de documento inválido: '", "'.");
     }
     try {

@@ -16,6 +16,16 @@ namespace kelu {
 
 namespace {
 
+// The document's folder; a folder of the name that is not there is no document.
+DocumentPlace place_of(const ResolvedName& name) {
+    try {
+        return document_place(name);
+    } catch (const KeluError& error) {
+        if (error.number() == static_cast<int>(ErrorCode::path_not_found)) throw ChangeRefused(ChangeRefusal::no_document);
+        throw;
+    }
+}
+
 // The plain rule over the whole file, a block at a time in locked memory.
 bool file_is_plain(int fd) {
     auto block = make_locked<std::array<char, 16384>>();
@@ -31,7 +41,7 @@ bool file_is_plain(int fd) {
 }  // namespace
 
 PasswordChange::PasswordChange(const ResolvedName& name, SealingSettings settings, RunWaits waits)
-    : place_(document_place(name)), settings_(std::move(settings)), waits_(std::move(waits)) {
+    : place_(place_of(name)), settings_(std::move(settings)), waits_(std::move(waits)) {
     const Entry entry = place_.folder.entry(place_.file_name);
     if (entry.kind == EntryKind::failed) fail(ErrorCode::path_file_access_error);
     if (entry.kind != EntryKind::regular) throw ChangeRefused(ChangeRefusal::no_document);
