@@ -55,7 +55,8 @@ TEST(CommandLine, HelpTellsTheKeysEverySettingAndTheManual) {
                              "KELU_CODE_PAGE     437 (padrão) ou 860", "KELU_PRINTER ", "~/impressos.txt", "/dev/usb/lp0", "'|lp'", "lp, lpr (no PATH)",
                              "Device unavailable", "KELU_PRINTER_FORM  utf-8 ou 437", "KELU_STRING_SPACE",
                              "KELU_KDF_OPSLIMIT", "KELU_KDF_MEMLIMIT", "KELU_KDF_LANES", "KELU_CIPHER_DIR",
-                             "COMSPEC", "não é cifrado", "man kelu"})
+                             "COMSPEC", "não é cifrado", "man kelu", "kelu --change-password NOME",
+                             "3 senha errada ou documento danificado", "ainda abre toda", "pode já ter servido"})
         EXPECT_NE(help.output.find(told), std::string::npos) << told;
     std::istringstream lines(help.output);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(characters(line), 80u) << line;
@@ -98,6 +99,9 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedInOneLineWithStatus2) {
         {{"--version", "x"}, "'x'"},
         {{""}, "''"},
         {{"--help=all"}, "'--help=all'"},
+        // The change takes one name, and nothing after it (no password).
+        {{"--change-password"}, "'--change-password'"},
+        {{"--change-password", "doc", "senha"}, "'senha'"},
         // Control characters would break the line or reach the terminal.
         {{"a\nb\x1b[2J"}, "'a?b?[2J'"},
     };
