@@ -262,7 +262,11 @@ void Journal::claim_for_writing(LockedString& plain) {
     fail(ErrorCode::permission_denied);
 }
 
-Journal::Hold Journal::claim_to_hold() {
+Journal::Hold Journal::claim_to_hold() { return claim_keyless(false); }
+
+Journal::Hold Journal::claim_to_change() { return claim_keyless(true); }
+
+Journal::Hold Journal::claim_keyless(bool for_change) {
     std::unique_ptr<Fresh> fresh;
     try {
         fresh = make_fresh(false);
@@ -278,8 +282,14 @@ Journal::Hold Journal::claim_to_hold() {
             }
             if (!locked_or_no_locks(found.fd.get())) return Hold::held_elsewhere;
             if (!folder_.holds(file_name_, found.fd.get())) continue;
-            // A journal of a run that ended: its lines are for the next new document.
-            fd_ = std::move(found.fd);
+            if (!for_change) {
+                // A journal of a run that ended: its lines are for the next new document.
+                fd_ = std::move(found.fd);
+                return Hold::held;
+            }
+            if (!bare_claim(found.fd.get(), fresh->modes_hold)) return Hold::lines_waiting;
+            replace_with(*fresh, found.fd.get(), std::nullopt);
+            become(std::move(fresh));
             return Hold::held;
         }
     } catch (const KeluError&) {
@@ -298,33 +308,6 @@ bool Journal::bare_claim(int fd, bool modes_hold) const {
     if (!bytes) return false;
     const auto read = read_header(std::string_view(*bytes));
     return read && read->first.version >= 2 && !read->first.keyed && read->second == bytes->size();
-}
-
-Journal::Hold Journal::claim_to_change() {
-    std::unique_ptr<Fresh> fresh;
-    try {
-        fresh = make_fresh(false);
-        for (int look = 0; look < most_looks; ++look) {
-            if (link_fresh(*fresh)) {
-                become(std::move(fresh));
-                return Hold::held;
-            }
-            OpenedFile found = folder_.open_regular_for_update(file_name_);
-            if (!found) {
-                if (!found.not_regular && found.error == ENOENT) continue;
-                return Hold::held_elsewhere;
-            }
-            if (!locked_or_no_locks(found.fd.get())) return Hold::held_elsewhere;
-            if (!folder_.holds(file_name_, found.fd.get())) continue;
-            if (!bare_claim(found.fd.get(), fresh->modes_hold)) return Hold::lines_waiting;
-            replace_with(*fresh, found.fd.get(), std::nullopt);
-            become(std::move(fresh));
-            return Hold::held;
-        }
-    } catch (const KeluError&) {
-        return Hold::not_made;
-    }
-    return Hold::held_elsewhere;
 }
 
 void Journal::append(std::string_view block) {

@@ -80,6 +80,7 @@ private:
     std::unique_ptr<Fresh> make_fresh(bool keyed);
     bool link_fresh(Fresh& fresh);
     UniqueFd lock_existing();
+    Hold claim_keyless(bool for_change);
     bool bare_claim(int fd, bool modes_hold) const;
     Verdict judge(int fd, LockedString& lines, std::optional<KeySerial>& old_key, bool modes_hold);
     void replace_with(Fresh& fresh, int old_fd, std::optional<KeySerial> old_key);
