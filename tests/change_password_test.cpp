@@ -155,6 +155,31 @@ TEST_F(ChangePassword, PasswordsAreTypedAsTheScreenTakesThem) {
     EXPECT_EQ(test::run_cipher("D", "", folder.read("doc.dir")).output, plain);
 }
 
+// Ctrl+C at a prompt: status 1, the terminal's modes as they were before the run, the
+// file as it was and no claim left beside it.
+TEST_F(ChangePassword, CtrlCAtAPromptPutsTheTerminalBack) {
+    test::write_sealed("doc.dir", plain, "velha");
+    const test::FileState before = test::file_state("doc.dir");
+    for (std::size_t at : {0u, 2u}) {
+        const std::vector<Step> steps = old_to_new("velha", "nova");
+        SCOPED_TRACE(steps[at].first);
+        test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu", {"--change-password", "doc"});
+        for (std::size_t k = 0; k < at; ++k) {
+            ASSERT_TRUE(kelu.wait_for(steps[k].first));
+            kelu.type(steps[k].second);
+        }
+        ASSERT_TRUE(kelu.wait_for(steps[at].first));
+        kelu.type("ab\x03");
+        const std::optional<int> end = kelu.wait_for_end();
+        ASSERT_TRUE(end);
+        EXPECT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == 1);
+        EXPECT_NE(kelu.output().find("interrompido"), std::string::npos);
+        EXPECT_EQ(test::modes_difference(kelu.modes_before(), kelu.modes()), "");
+        EXPECT_EQ(test::file_state("doc.dir"), before);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"doc.dir"});
+    }
+}
+
 // A document found plain: no current password is asked, the user is told, and it is
 // sealed under the new one.
 TEST_F(ChangePassword, ADocumentFoundPlainIsSealedUnderTheNewPassword) {

@@ -99,7 +99,8 @@ private:
     bool take_plain() {
         Buffer& b = *buffer_;
         if (!d_.output) return false;
-        if (b.start == b.end) b.start = b.end = 0;
+        // Once C takes no more, D's output is read and dropped, so that D can end.
+        if (b.start == b.end || !c_.input) b.start = b.end = 0;
         if (b.end == b.bytes.size() && b.start > 0) {
             std::memmove(b.bytes.data(), b.bytes.data() + b.start, b.end - b.start);
             b.end -= b.start;
