@@ -27,6 +27,7 @@
 #include "console/system/machine_place.h"
 #include "support/disk_traces.h"
 #include "support/env_setting.h"
+#include "support/fake_cipher.h"
 #include "support/file_bytes.h"
 #include "support/journal_keys.h"
 #include "support/ordinary_user.h"
@@ -193,6 +194,22 @@ TEST_F(ChangePassword, ADocumentFoundPlainIsSealedUnderTheNewPassword) {
     EXPECT_TRUE(has_magic(now));
     EXPECT_EQ(test::run_cipher("D", "nova", now).output, plain);
     EXPECT_EQ(test::files_holding(marker, {}, began), std::vector<std::string>{});
+}
+
+// A C that takes nothing and fails, under a plain document larger than every buffer
+// between D and C: D is still read to its end, and the run ends with status 1, the file
+// as it was.
+TEST_F(ChangePassword, ACFailingEndsTheRunAndLeavesTheFile) {
+    std::string large;
+    while (large.size() < (2u << 20)) large += "\"" + std::string(200, 'z') + "\"\r\n";
+    test::write_bytes("doc.dir", large);
+    const test::FileState before = test::file_state("doc.dir");
+    test::write_fake_cipher("C", "exit 1");
+    const Ended ended = change({{"Digite a nova senha: ", "nova\r"}, {"Confirme a nova senha: ", "nova\r"}});
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_NE(ended.output.find("Device I/O error; o documento não mudou."), std::string::npos) << ended.output;
+    EXPECT_EQ(test::file_state("doc.dir"), before);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"C", "doc.dir"}));
 }
 
 // The name's claim held by a run that writes it, and the lines a new document left: both
