@@ -21,7 +21,7 @@ std::string shown(std::string_view argument) {
 }
 
 Invocation refused(std::string_view argument, const char* why) {
-    return {false, 2, "", "kelu: " + std::string(why) + " '" + shown(argument) + "'; kelu --help mostra o uso.\n"};
+    return {false, 2, "", "kelu: " + std::string(why) + " '" + shown(argument) + "'; kelu --help mostra o uso.\n", {}};
 }
 
 }  // namespace
@@ -29,11 +29,18 @@ Invocation refused(std::string_view argument, const char* why) {
 Invocation read_command_line(int argc, const char* const* argv) {
     if (argc <= 1) return {};
     const std::string_view first = argv[1];
+    if (first == "--change-password") {
+        if (argc < 3) return refused(first, "falta o nome do documento depois de");
+        if (argc > 3) return refused(argv[3], "argumento a mais");
+        Invocation change;
+        change.change_password = argv[2];
+        return change;
+    }
     const bool known = first == "--help" || first == "--version";
     if (!known) return refused(first, "argumento desconhecido");
     if (argc > 2) return refused(argv[2], "argumento a mais");
-    if (first == "--help") return {false, 0, usage_text(), ""};
-    return {false, 0, "kelu " KELU_VERSION "\n", ""};
+    if (first == "--help") return {false, 0, usage_text(), "", {}};
+    return {false, 0, "kelu " KELU_VERSION "\n", "", {}};
 }
 
 }  // namespace kelu

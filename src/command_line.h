@@ -1,8 +1,10 @@
 // What the command line asks for. Without arguments the program runs; --help and
-// --version are answered on standard output with status 0; anything else is refused
-// with one line on standard error and status 2.
+// --version are answered on standard output with status 0; --change-password NAME
+// changes that document's password; anything else is refused with one line on standard
+// error and status 2.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace kelu {
@@ -12,6 +14,8 @@ struct Invocation {
     int status = 0;      // otherwise the exit status, with these:
     std::string output;  // for standard output
     std::string error;   // for standard error
+    // --change-password NAME: the document's name; run stays true, without the screen.
+    std::optional<std::string> change_password;
 };
 
 Invocation read_command_line(int argc, const char* const* argv);

@@ -1,5 +1,6 @@
-// Answers the command line's options, reads the run's settings, picks the terminal
-// device and runs the main screen on it.
+// Answers the command line's options, reads the run's settings, and either changes a
+// document's password on the terminal's line or picks the terminal device and runs the
+// main screen on it.
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "base/key_costs.h"
 #include "base/process_guard.h"
 #include "command_line.h"
+#include "console/change_password.h"
 #include "console/console.h"
 #include "console/run/print_form.h"
 #include "console/settings.h"
@@ -16,7 +18,8 @@
 #include "main_screen/main_loop.h"
 
 int main(int argc, char** argv) {
-    if (const kelu::Invocation line = kelu::read_command_line(argc, argv); !line.run) {
+    const kelu::Invocation line = kelu::read_command_line(argc, argv);
+    if (!line.run) {
         std::fputs(line.output.c_str(), stdout);
         // An answer that could not be written (a full disk, a closed pipe) is no answer.
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (line.change_password) return kelu::change_password(*line.change_password, settings);
     std::unique_ptr<kelu::Device> device =
         kelu::open_terminal_device(settings.term, *kelu::code_page_named(settings.code_page));
     if (!device) return 1;

@@ -5,6 +5,7 @@ namespace kelu {
 // Every setting the program reads has its lines here, each line within 80 columns.
 std::string usage_text() {
     return R"(Uso: kelu [--help | --version]
+     kelu --change-password NOME
 
 O KELU escreve documentos curtos e particulares, mostra-os página por página e
 os imprime. Cada documento é o arquivo NOME.dir da pasta atual, cifrado no disco
@@ -22,6 +23,18 @@ Depois da última página, I imprime (A confirma, B cancela) e R retorna.
 Opções:
   --help     mostra este texto
   --version  mostra a versão
+  --change-password NOME
+             troca a senha do documento NOME.dir da pasta atual, sem a tela:
+             pede a senha atual, a nova e a nova outra vez, só no terminal.
+             O texto só fica na memória; o arquivo antigo fica até o novo estar
+             inteiro. Saída: 0 trocada, 3 senha errada ou documento danificado,
+             4 nome inválido ou sem documento, 5 outra execução escreve o
+             documento (ou há linhas de um N interrompido), 6 pasta sem escrita,
+             1 outra falha; em nenhuma delas o documento muda.
+             A senha antiga não abre mais este arquivo, mas ainda abre toda
+             cópia feita antes (cópia de segurança, sincronizada, outro nome do
+             mesmo arquivo). Uma senha que foi vista pode já ter servido para
+             ler o texto: trocá-la não desfaz isso.
 
 Variáveis de ambiente:
   KELU_PRINTER       a impressora, numa destas formas:

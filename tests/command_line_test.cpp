@@ -57,7 +57,8 @@ TEST(CommandLine, HelpTellsTheKeysEverySettingAndTheManual) {
                              "Device unavailable", "KELU_PRINTER_FORM  utf-8 ou 437", "KELU_STRING_SPACE",
                              "KELU_KDF_OPSLIMIT", "KELU_KDF_MEMLIMIT", "KELU_KDF_LANES", "KELU_CIPHER_DIR",
                              "COMSPEC", "LC_ALL, LC_CTYPE, LANG", "pedem\n                     um locale UTF-8",
-                             "letras sem acento", "não é cifrado", "man kelu"})
+                             "letras sem acento", "não é cifrado", "man kelu", "kelu --change-password NOME",
+                             "3 senha errada ou documento danificado", "ainda abre toda", "pode já ter servido"})
         EXPECT_NE(help.output.find(told), std::string::npos) << told;
     std::istringstream lines(help.output);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(characters(line), 80u) << line;
@@ -100,6 +101,9 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedInOneLineWithStatus2) {
         {{"--version", "x"}, "'x'"},
         {{""}, "''"},
         {{"--help=all"}, "'--help=all'"},
+        // The change takes one name, and nothing after it (no password).
+        {{"--change-password"}, "'--change-password'"},
+        {{"--change-password", "doc", "senha"}, "'senha'"},
         // Control characters would break the line or reach the terminal.
         {{"a\nb\x1b[2J"}, "'a?b?[2J'"},
     };

@@ -265,7 +265,11 @@ void Journal::claim_for_writing(LockedString& plain) {
     fail(ErrorCode::permission_denied);
 }
 
-Journal::Hold Journal::claim_to_hold() {
+Journal::Hold Journal::claim_to_hold() { return claim_keyless(false); }
+
+Journal::Hold Journal::claim_to_change() { return claim_keyless(true); }
+
+Journal::Hold Journal::claim_keyless(bool for_change) {
     std::unique_ptr<Fresh> fresh;
     try {
         fresh = make_fresh(false);
@@ -281,8 +285,14 @@ Journal::Hold Journal::claim_to_hold() {
             }
             if (!locked_or_no_locks(found.fd.get())) return Hold::held_elsewhere;
             if (!folder_.holds(file_name_, found.fd.get())) continue;
-            // A journal of a run that ended: its lines are for the next new document.
-            fd_ = std::move(found.fd);
+            if (!for_change) {
+                // A journal of a run that ended: its lines are for the next new document.
+                fd_ = std::move(found.fd);
+                return Hold::held;
+            }
+            if (!bare_claim(found.fd.get(), fresh->modes_hold)) return Hold::lines_waiting;
+            replace_with(*fresh, found.fd.get(), std::nullopt);
+            become(std::move(fresh));
             return Hold::held;
         }
     } catch (const KeluError&) {
@@ -296,6 +306,17 @@ Journal::Hold Journal::claim_to_hold() {
 // meanwhile (by hand) makes the journal useless: the lines stay in memory only.
 void Journal::renew_key(KeySerial key) {
     if (keyring_ && keyring_->renew(key, key_timeout) == KeyLookup::gone) key_gone_ = true;
+}
+
+// A journal of this user's that only claims the name: no key, no block.
+bool Journal::bare_claim(int fd, bool modes_hold) const {
+    const std::optional<FileMarks> status = regular_file_marks(fd);
+    if (!status || status->owner != identity_.user || status->size > largest_journal()) return false;
+    if (modes_hold && (status->mode & 077) != 0) return false;
+    const std::optional<LockedString> bytes = read_to_end(fd, largest_journal());
+    if (!bytes) return false;
+    const auto read = read_header(std::string_view(*bytes));
+    return read && read->first.version >= 2 && !read->first.keyed && read->second == bytes->size();
 }
 
 void Journal::append(std::string_view block) {

@@ -51,11 +51,16 @@ public:
     // another run holds the name, "File already exists" when a journal is there that may
     // not be taken up or removed, and the error of making the file otherwise.
     void claim_for_writing(LockedString& plain);
-    enum class Hold { held, held_elsewhere, not_made };
+    enum class Hold { held, held_elsewhere, not_made, lines_waiting };
     // Claims the name without writing a line (a document to be sealed on its return, or
     // leftovers to be taken up): a journal that lies there is locked and left as it is.
     // not_made: the claim's file could not be made (a read-only disk, say).
     Hold claim_to_hold();
+    // Claims the name for a change of the document's password, without a key or a line:
+    // the claim a killed change left (keyless, with no block) gives way to a fresh one,
+    // which goes when the journal does. lines_waiting: a journal of a run that ended
+    // before its seal lies there, left as it is for the next new document of that name.
+    Hold claim_to_change();
 
     // The typed lines reach the disk: false where no key could be had, or once a block
     // found the key taken away.
@@ -77,6 +82,8 @@ private:
     std::unique_ptr<Fresh> make_fresh(bool keyed);
     bool link_fresh(Fresh& fresh);
     UniqueFd lock_existing();
+    Hold claim_keyless(bool for_change);
+    bool bare_claim(int fd, bool modes_hold) const;
     Verdict judge(int fd, LockedString& lines, std::optional<KeySerial>& old_key, bool modes_hold);
     void replace_with(Fresh& fresh, int old_fd, std::optional<KeySerial> old_key);
     void become(std::unique_ptr<Fresh> fresh);

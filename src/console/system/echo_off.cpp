@@ -24,7 +24,7 @@ void restore_and_die(int signal_number) {
 
 UniqueFd open_controlling_terminal() { return UniqueFd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)); }
 
-EchoOff::EchoOff(int fd) {
+EchoOff::EchoOff(int fd, Typing typing) {
     static_assert(std::size(ending_signals) == sizeof old_ / sizeof old_[0]);
     if (::tcgetattr(fd, &saved_modes) != 0) return;
     terminal_fd = fd;
@@ -38,6 +38,12 @@ EchoOff::EchoOff(int fd) {
     termios quiet = saved_modes;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;
+    if (typing == Typing::keys) {
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHONL);
+        quiet.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+        quiet.c_cc[VMIN] = 1;
+        quiet.c_cc[VTIME] = 0;
+    }
     on_ = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
 }
 

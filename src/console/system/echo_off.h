@@ -16,7 +16,10 @@ UniqueFd open_controlling_terminal();
 // the shell without echo, so Ctrl+Z does nothing meanwhile.
 class EchoOff {
 public:
-    explicit EchoOff(int fd);
+    // keys: each key is read as it is typed, as a full screen reads it: no line editing,
+    // Ctrl+C, Ctrl+S and Enter (CR) reach the program as bytes, and no line end shows.
+    enum class Typing { lines, keys };
+    explicit EchoOff(int fd, Typing typing = Typing::lines);
     ~EchoOff();
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
