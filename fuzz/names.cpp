@@ -50,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto result = resolve_name(typed, current_dir, wildcards);
     if (auto* error = std::get_if<ErrorCode>(&result)) {
-        check(*error == ErrorCode::bad_file_name || *error == ErrorCode::device_unavailable);
+        // Another drive is not there; a relative name without a current folder has no path.
+        check(*error == ErrorCode::bad_file_name || *error == ErrorCode::device_unavailable ||
+              (*error == ErrorCode::path_not_found && !current_dir));
         return 0;
     }
     const ResolvedName& name = std::get<ResolvedName>(result);
