@@ -29,9 +29,15 @@ Invocation refused(std::string_view argument, const char* why) {
 Invocation read_command_line(int argc, const char* const* argv) {
     if (argc <= 1) return {};
     const std::string_view first = argv[1];
-    const bool known = first == "--help" || first == "--version";
+    const bool known = first == "--help" || first == "--version" || first == "--find";
     if (!known) return refused(first, "argumento desconhecido");
+    // The text to find is never shown back: an argument lies in the shell's history and
+    // in /proc, and a refusal would put it in the terminal's scrollback too.
+    if (first == "--find" && argc > 2)
+        return {false, 2, "", "kelu: o texto a procurar é pedido na tela, nunca na linha de comando; "
+                              "use só kelu --find.\n"};
     if (argc > 2) return refused(argv[2], "argumento a mais");
+    if (first == "--find") return {true, 0, "", "", true};
     if (first == "--help") return {false, 0, usage_text(), ""};
     return {false, 0, "kelu " KELU_VERSION "\n", ""};
 }

@@ -1,6 +1,7 @@
 // What the command line asks for. Without arguments the program runs; --help and
-// --version are answered on standard output with status 0; anything else is refused
-// with one line on standard error and status 2.
+// --version are answered on standard output with status 0; --find runs the search, whose
+// text is asked on the screen; anything else is refused with one line on standard error
+// and status 2.
 #pragma once
 
 #include <string>
@@ -12,6 +13,7 @@ struct Invocation {
     int status = 0;      // otherwise the exit status, with these:
     std::string output;  // for standard output
     std::string error;   // for standard error
+    bool find = false;   // --find: the search of the folder's documents, on the program's screen
 };
 
 Invocation read_command_line(int argc, const char* const* argv);
