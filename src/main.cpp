@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
         }
     }
     std::unique_ptr<kelu::Device> device =
-        kelu::open_terminal_device(settings.term, *kelu::code_page_named(settings.code_page));
+        kelu::open_terminal_device(settings.term, *kelu::code_page_named(settings.code_page),
+                                   line.find ? kelu::LastScreen::left_behind : kelu::LastScreen::kept);
     if (!device) return refusal_status;
     int status;
     {

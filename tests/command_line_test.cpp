@@ -114,6 +114,22 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedInOneLineWithStatus2) {
     }
 }
 
+// The text to find would lie in the shell's history and in /proc: it is refused, and never
+// shown back.
+TEST(CommandLine, TheTextToFindIsRefusedAsAnArgument) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--find", "mae"}, std::vector<std::string>{"--find", "mae", "pai"}}) {
+        test::ProgramRun run = test::run_program(kelu_path, arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.error.rfind("kelu: ", 0), 0u) << run.error;
+        EXPECT_NE(run.error.find("kelu --find"), std::string::npos) << run.error;
+        EXPECT_EQ(run.error.find("mae"), std::string::npos) << run.error;
+        EXPECT_EQ(run.error.find('\n'), run.error.size() - 1) << run.error;
+        EXPECT_EQ(on_a_pty(arguments).status, 2);
+    }
+}
+
 TEST(CommandLine, WithoutArgumentsTheMainScreenComes) {
     test::PtyProgram kelu(kelu_path);
     EXPECT_TRUE(kelu.wait_for("Sem Título"));
