@@ -5,6 +5,7 @@ namespace kelu {
 // Every setting the program reads has its lines here, each line within 80 columns.
 std::string usage_text() {
     return R"(Uso: kelu [--help | --version]
+     kelu --find
 
 O KELU escreve documentos curtos e particulares, mostra-os página por página e
 os imprime. Cada documento é o arquivo NOME.dir da pasta atual, cifrado no disco
@@ -22,6 +23,12 @@ Depois da última página, I imprime (A confirma, B cancela) e R retorna.
 Opções:
   --help     mostra este texto
   --version  mostra a versão
+  --find     procura um texto nos documentos da pasta atual (só nela): a tela
+             pede o texto em "Procurar:" e a senha, e mostra as linhas achadas.
+             É texto simples, não um padrão. O texto é pedido na tela, nunca
+             como argumento, que ficaria no histórico do shell e em /proc.
+             Sai com 0 se achou, 1 se não achou e 2 em qualquer outro caso
+             (nenhum documento abriu com a senha, Ctrl+C, um erro).
 
 Variáveis de ambiente:
   KELU_PRINTER       a impressora, numa destas formas:
