@@ -1,4 +1,4 @@
-// How many D a search runs at once: two lanes a core, within the memory free less its
+// How many D a search runs at once: two lanes a core rounded up, within the memory free less its
 // margin, never more than the documents and never fewer than one.
 #include <gtest/gtest.h>
 
@@ -14,13 +14,14 @@ TEST(DeciphersAtOnce, ByCoresMemoryAndDocuments) {
         DecipherLoad load;
         std::size_t at_once;
     } cases[] = {
-        {{15, std::nullopt, 4, 512 * mib, 64}, 7},        // 30 lanes' room, 4 lanes each
+        {{15, std::nullopt, 4, 512 * mib, 64}, 8},        // 30 lanes' room, 4 lanes each: rounded up
         {{16, std::nullopt, 4, 512 * mib, 64}, 8},
         {{15, std::nullopt, 1, 8192, 64}, 30},            // one lane each
         {{15, std::nullopt, 4, 512 * mib, 3}, 3},         // no more than the documents
         {{1, std::nullopt, 4, 512 * mib, 64}, 1},         // one core: still one
         {{2.5, std::nullopt, 1, 8192, 64}, 5},            // a cgroup quota of 2.5 cores
-        {{15, 24 * gib, 4, 512 * mib, 64}, 7},            // memory enough
+        {{15, 24 * gib, 4, 512 * mib, 64}, 8},            // memory enough
+        {{15, std::nullopt, 3, 512 * mib, 64}, 10},
         {{15, 4 * gib, 4, 512 * mib, 64}, 6},             // 4 GiB less 512 MiB: 3.5 GiB / 528 MiB
         {{15, 2 * gib, 4, 512 * mib, 64}, 3},             // less 256 MiB: 1.75 GiB / 528 MiB
         {{15, 600 * mib, 4, 512 * mib, 64}, 1},           // not room for one: still one

@@ -7,7 +7,7 @@ namespace kelu {
 
 std::size_t deciphers_at_once(const DecipherLoad& load) {
     const double lanes = static_cast<double>(std::max<std::uint64_t>(load.lanes, 1));
-    std::size_t count = static_cast<std::size_t>(std::max(1.0, std::floor(load.cores * lanes_per_core / lanes)));
+    std::size_t count = static_cast<std::size_t>(std::max(1.0, std::ceil(load.cores * lanes_per_core / lanes)));
     if (load.memory) {
         const std::uint64_t margin = std::max(least_margin, *load.memory / 8);
         const std::uint64_t free = *load.memory > margin ? *load.memory - margin : 0;

@@ -1,6 +1,6 @@
 // How many D a search runs at once. A derivation's lanes are threads that mostly wait on
-// memory, so more lanes than cores still gain, up to about two lanes a core (measured:
-// bench/README.md). Their memory must fit what the machine has free, less a margin, so
+// memory, so more lanes than cores still gain: two lanes a core, rounded up, come within
+// a few hundredths of the machine's limit (measured: bench/README.md). Their memory must fit what the machine has free, less a margin, so
 // that no derivation goes to swap. Never more than the documents, never fewer than one.
 #pragma once
 
