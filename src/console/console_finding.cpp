@@ -47,8 +47,7 @@ FolderDocuments Console::take_folder_documents() {
     targets_ = std::make_unique<FolderTargets>();
     Folder folder;
     if (!folder.open(".")) fail(ErrorCode::path_not_found);
-    std::vector<std::string> entries = folder.names();
-    std::sort(entries.begin(), entries.end());
+    const std::vector<std::string> entries = folder.names();  // in byte order
     const std::optional<std::string> current = current_directory();
     for (const std::string& entry : entries) {
         std::optional<Text> name = name_in_437(entry);
@@ -58,10 +57,6 @@ FolderDocuments Console::take_folder_documents() {
         const Entry kind = folder.entry(entry);
         if (kind.kind != EntryKind::regular) {
             if (kind.kind != EntryKind::missing) pass_over(PassedOver::not_regular);
-            continue;
-        }
-        if (kind.owner != this_user()) {
-            pass_over(PassedOver::other_owner);
             continue;
         }
         OpenedFile file = folder.open_regular(entry);
