@@ -106,10 +106,8 @@ SearchResult search_documents(const std::vector<SearchTarget*>& targets, const S
             ++i;
         }
         if (ended) continue;
-        if (waits.ending()) {
-            for (Running& each : running) each.filter->stop();
-            throw KeluError::break_request();
-        }
+        // Every D still running is killed as it is left.
+        if (waits.ending()) throw KeluError::break_request();
         waits.wait(watches.fd());
     }
     for (std::vector<FoundLine>& lines : found)
