@@ -100,7 +100,8 @@ TEST(FindRun, TheFoundLinesStayOnTheAlternateScreenAndNowhereOnDisk) {
 class FindStopped : public ::testing::Test {
 protected:
     FindStopped() {
-        test::write_fake_cipher("D", "echo $$ >> D.pids\nexec sleep 30");
+        // Longer than the patience of eventually(), so that only a kill ends it in time.
+        test::write_fake_cipher("D", "echo $$ >> D.pids\nexec sleep 100");
         for (const char* name : {"a.dir", "b.dir", "c.dir"}) test::write_bytes(name, test::quoted_lines({"mae"}));
         before = folder.names();
     }
@@ -119,6 +120,8 @@ protected:
         const std::vector<long> pids = pids_in("D.pids");
         EXPECT_FALSE(pids.empty());
         EXPECT_TRUE(eventually([&] { return all_ended(pids); }));
+        for (long pid : pids)
+            if (!process_ended(pid)) kill(static_cast<pid_t>(pid), SIGKILL);  // the test leaves none
         std::vector<std::string> expected = before;
         expected.push_back("D.pids");
         std::sort(expected.begin(), expected.end());
