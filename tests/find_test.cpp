@@ -161,6 +161,25 @@ TEST_F(Find, NothingFoundIsOneAndNoDocumentOpeningIsTwo) {
     expect_disk_as_before();
 }
 
+// A document that is no longer this user's regular file when its turn comes is named as
+// not searched, and the search still ends.
+TEST_F(Find, ADocumentChangedBeforeItsTurnIsNamedNotSearched) {
+    test::write_sealed("01.dir", test::quoted_lines({"a mae"}), first_password);
+    test::write_sealed("03.dir", test::quoted_lines({"mae da outra"}), second_password);
+    std::vector<std::string> rows;
+    device.type("mae\r");
+    device.type(first_password + "\r");
+    device.look([] { std::filesystem::remove("03.dir"); });
+    device.type("S");
+    device.type(second_password + "\r");
+    look_at(rows);
+    device.type("x");
+    EXPECT_EQ(run_find(console), 2);
+    EXPECT_EQ(rows, (std::vector<std::string>{"0 documentos pesquisados, 0 com o texto.",
+                                              cp437("Não pesquisados (o D falhou ou o arquivo mudou):"), "  03.dir",
+                                              "", "Pressione uma tecla para terminar."}));
+}
+
 // A stand-in D: the first line of its input says how long it sleeps and what it is called
 // in its log; "once" fails the first time, "always" every time.
 const std::string sleeping_d = R"(pw=$(cat <&3)
@@ -191,7 +210,7 @@ TEST_F(Find, MatchesComeInNameOrderWhateverOrderDEnds) {
     EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 4),
               (std::vector<std::string>{"a.dir 2: mae a", "b.dir 2: mae b", "c.dir 2: mae c",
                                         "3 documentos pesquisados, 3 com o texto."}));
-    EXPECT_NE(std::find(rows.begin(), rows.end(), cp437("Não pesquisados (o D falhou):")), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), cp437("Não pesquisados (o D falhou ou o arquivo mudou):")), rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), "  d.dir"), rows.end());
 
     const std::vector<std::string> log = test::logged_calls("D");

@@ -34,7 +34,7 @@ struct CommandSettings;
 enum class DocumentFound { sealed, plain };
 
 // The documents of the current folder that a search takes, and those it passes over.
-enum class PassedOver { other_owner, not_regular, too_large, damaged };
+enum class PassedOver { other_owner, not_regular, too_large, damaged, unreadable };
 struct FolderDocuments {
     std::vector<Text> names;  // in byte order, as the name rules show them (x.dir)
     std::vector<std::pair<Text, PassedOver>> passed_over;

@@ -45,7 +45,7 @@ bool taken_as_document(const Text& name, const std::string& entry, const std::op
 FolderDocuments Console::take_folder_documents() {
     FolderDocuments documents;
     targets_ = std::make_unique<FolderTargets>();
-    Folder folder;
+    Folder& folder = targets_->folder;
     if (!folder.open(".")) fail(ErrorCode::path_not_found);
     const std::vector<std::string> entries = folder.names();  // in byte order
     const std::optional<std::string> current = current_directory();
@@ -61,7 +61,7 @@ FolderDocuments Console::take_folder_documents() {
         }
         OpenedFile file = folder.open_regular(entry);
         if (!file) {
-            if (file.not_regular) pass_over(PassedOver::not_regular);
+            pass_over(file.not_regular ? PassedOver::not_regular : PassedOver::unreadable);
             continue;
         }
         std::optional<FileStatus> status = file_status(file.fd.get());
@@ -74,8 +74,11 @@ FolderDocuments Console::take_folder_documents() {
             continue;
         }
         std::optional<std::string> start = read_start(file.fd.get(), code_page_bytes_needed);
-        if (!start) continue;
-        SearchTarget target{std::move(file.fd), std::nullopt};
+        if (!start) {
+            pass_over(PassedOver::unreadable);
+            continue;
+        }
+        SearchTarget target{entry, std::nullopt};
         const std::size_t inner = sealed_offset(*start);
         const std::string_view sealed = std::string_view(*start).substr(inner);
         if (has_magic(sealed)) {
@@ -98,7 +101,7 @@ FindResult Console::find_text(const std::vector<std::size_t>& documents, const T
                               const std::function<void(std::size_t done, std::size_t of)>& progress) {
     FindResult result;
     if (!targets_) return result;
-    std::vector<SearchTarget*> chosen;
+    std::vector<const SearchTarget*> chosen;
     for (std::size_t index : documents) chosen.push_back(&targets_->targets.at(index));
     const MachineRoom room = machine_room();
     result.at_once = deciphers_at_once({room.cores, room.memory, targets_->lanes, targets_->memory, chosen.size()});
@@ -112,7 +115,7 @@ FindResult Console::find_text(const std::vector<std::size_t>& documents, const T
                    },
                    [this] { return device_.break_requested() || device_.hangup_requested(); }};
     const LockedString folded_text = folded(code_page_, text);
-    SearchResult found = search_documents(chosen, password, folded_text, setup, waits, store_);
+    SearchResult found = search_documents(targets_->folder, chosen, password, folded_text, setup, waits, store_);
     for (SearchOutcome outcome : found.outcomes) {
         switch (outcome) {
         case SearchOutcome::searched: result.outcomes.push_back(FindOutcome::searched); break;

@@ -1,5 +1,5 @@
-// The documents a search of the current folder holds open between its searches, and the
-// highest key cost their headers record.
+// The documents a search of the current folder takes, its folder held open between its
+// searches, and the highest key cost their headers record.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 namespace kelu {
 
 struct FolderTargets {
+    Folder folder;
     std::vector<SearchTarget> targets;  // as FolderDocuments::names
     std::uint64_t lanes = 1, memory = 0;
 };

@@ -60,6 +60,7 @@ Text reason(Console& console, PassedOver why) {
     case PassedOver::not_regular: return console.text("não é um arquivo comum");
     case PassedOver::too_large: return console.text("grande demais para um documento");
     case PassedOver::damaged: return console.text("danificado, pelo cabeçalho");
+    case PassedOver::unreadable: return console.text("não se pôde ler");
     }
     return {};
 }
@@ -109,7 +110,8 @@ Round search_round(Console& console, const Steps& step, const FolderDocuments& f
     std::size_t matched = 0;
     for (std::size_t i = 0; i < which.size(); ++i) {
         const FindOutcome outcome = result.outcomes[i];
-        if (outcome != FindOutcome::plain) ++round.sealed;
+        // Sealed and tried with this password: opened, or not.
+        if (outcome == FindOutcome::searched || outcome == FindOutcome::not_opened) ++round.sealed;
         if (outcome == FindOutcome::searched) ++round.opened;
         if (outcome == FindOutcome::not_opened) round.not_opened.push_back(which[i]);
         if (outcome == FindOutcome::not_searched) round.trouble = true;
@@ -127,7 +129,7 @@ Round search_round(Console& console, const Steps& step, const FolderDocuments& f
     if (round.sealed > 0 && round.opened == 0) pages.line(console.text("Nenhum documento abriu com esta senha"), {});
     list_outcome(console, pages, folder, which, result, FindOutcome::not_opened, "Não abriram com esta senha:");
     list_outcome(console, pages, folder, which, result, FindOutcome::plain, "Não cifrados (pesquisados como estão):");
-    list_outcome(console, pages, folder, which, result, FindOutcome::not_searched, "Não pesquisados (o D falhou):");
+    list_outcome(console, pages, folder, which, result, FindOutcome::not_searched, "Não pesquisados (o D falhou ou o arquivo mudou):");
     if (first_round && !folder.passed_over.empty()) {
         pages.line(console.text("Deixados de lado:"), {});
         for (const auto& [name, why] : folder.passed_over)

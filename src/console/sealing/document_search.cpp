@@ -9,7 +9,6 @@
 #include "base/search_fold.h"
 #include "console/model/error.h"
 #include "console/model/item_reader.h"
-#include "console/system/io.h"
 #include "console/system/watch_set.h"
 
 namespace kelu {
@@ -43,7 +42,8 @@ void search_text(std::size_t index, const LockedString& text, CodePage page, std
 
 }  // namespace
 
-SearchResult search_documents(const std::vector<SearchTarget*>& targets, const Secret& password,
+SearchResult search_documents(const Folder& folder, const std::vector<const SearchTarget*>& targets,
+                              const Secret& password,
                               std::string_view folded_text, const SearchSetup& setup, const RunWaits& waits,
                               const TextStore& store) {
     SearchResult result;
@@ -59,9 +59,15 @@ SearchResult search_documents(const std::vector<SearchTarget*>& targets, const S
     const std::size_t at_once = std::max<std::size_t>(setup.at_once, 1);
 
     auto start = [&](std::size_t index, bool second_try) {
-        const int file = targets[index]->file.get();
-        if (!rewind_file(file)) fail(ErrorCode::device_io_error);
-        auto filter = std::make_unique<RunningFilter>(setup.d, password, FilterInput{file, {}});
+        // Opened as it was taken: never through a link, only a regular file, this user's.
+        OpenedFile file = folder.open_regular(targets[index]->name);
+        std::optional<FileStatus> status = file ? file_status(file.fd.get()) : std::nullopt;
+        if (!status || status->owner != this_user()) {
+            ++done;
+            if (setup.progress) setup.progress(done);
+            return;
+        }
+        auto filter = std::make_unique<RunningFilter>(setup.d, password, FilterInput{file.fd.get(), {}});
         watches.watch(filter->watch_fd(), WatchSet::readable);
         running.push_back({index, std::move(filter), {}, second_try});
     };
@@ -93,6 +99,8 @@ SearchResult search_documents(const std::vector<SearchTarget*>& targets, const S
             start(again.front(), true);
             again.pop_front();
         }
+        // Every document left failed to open: nothing to wait for.
+        if (running.empty()) continue;
         bool ended = false;
         for (std::size_t i = 0; i < running.size();) {
             Running& each = running[i];

@@ -15,14 +15,16 @@
 #include "base/secret.h"
 #include "console/model/text_store.h"
 #include "console/sealing/cipher_filter.h"
-#include "console/system/unique_fd.h"
+#include "console/system/folder.h"
 
 namespace kelu {
 
-// A document to search: its open file and the code page its header records (none for a
-// file that is not in the sealed form, which is the run's if D finds it plain).
+// A document to search: its name in the folder and the code page its header records
+// (none for a file that is not in the sealed form, which is the run's if D finds it plain).
+// It is opened only when its D starts, so that a folder of many documents holds no more
+// files open than D run.
 struct SearchTarget {
-    UniqueFd file;
+    std::string name;
     std::optional<CodePage> recorded;
 };
 
@@ -30,7 +32,8 @@ enum class SearchOutcome {
     searched,      // deciphered and searched
     plain,         // found plain and searched as it stands
     not_opened,    // D's verdict: a wrong password or a damaged file
-    not_searched,  // D failed twice, otherwise than by that verdict
+    not_searched,  // D failed twice, otherwise than by that verdict, or the file could not
+                   // be opened again as this user's regular file
 };
 
 struct FoundLine {
@@ -52,10 +55,10 @@ struct SearchSetup {
     std::function<void(std::size_t done)> progress;
 };
 
-// Searches the targets for the folded text (search_fold.h); each D reads its file from
-// the start. A run that is to end stops
-// every D and ends as a break.
-SearchResult search_documents(const std::vector<SearchTarget*>& targets, const Secret& password,
+// Searches the targets of the folder for the folded text (search_fold.h). A run that is
+// to end stops every D and ends as a break.
+SearchResult search_documents(const Folder& folder, const std::vector<const SearchTarget*>& targets,
+                              const Secret& password,
                               std::string_view folded_text, const SearchSetup& setup, const RunWaits& waits,
                               const TextStore& store);
 

@@ -84,6 +84,4 @@ bool sync_file_data(int fd) {
     return ::fdatasync(fd) == 0;
 }
 
-bool rewind_file(int fd) { return lseek(fd, 0, SEEK_SET) == 0; }
-
 }  // namespace kelu

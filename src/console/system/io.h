@@ -22,9 +22,6 @@ std::optional<std::string> read_start(int fd, std::size_t size);
 
 ssize_t write_some(int fd, std::string_view bytes);
 
-// Puts the file's offset back at its start; false on failure.
-bool rewind_file(int fd);
-
 // The bytes from the offset to the end, read into locked memory (what is read may be
 // plain text); nothing on failure or when there are more than most.
 std::optional<LockedString> read_to_end(int fd, std::size_t most);
