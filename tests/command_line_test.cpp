@@ -128,6 +128,9 @@ TEST(CommandLine, TheTextToFindIsRefusedAsAnArgument) {
         EXPECT_EQ(run.error.find('\n'), run.error.size() - 1) << run.error;
         EXPECT_EQ(on_a_pty(arguments).status, 2);
     }
+    const std::string help = on_a_pty({"--help"}).output;
+    for (const char* told : {"kelu --find", "pasta atual (só nela)", "não um padrão", "histórico do shell"})
+        EXPECT_NE(help.find(told), std::string::npos) << told;
 }
 
 TEST(CommandLine, WithoutArgumentsTheMainScreenComes) {
