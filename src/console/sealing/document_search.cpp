@@ -43,9 +43,8 @@ void search_text(std::size_t index, const LockedString& text, CodePage page, std
 }  // namespace
 
 SearchResult search_documents(const Folder& folder, const std::vector<const SearchTarget*>& targets,
-                              const Secret& password,
-                              std::string_view folded_text, const SearchSetup& setup, const RunWaits& waits,
-                              const TextStore& store) {
+                              const Secret& password, std::string_view folded_text, const SearchSetup& setup,
+                              const RunWaits& waits, const TextStore& store) {
     SearchResult result;
     result.outcomes.assign(targets.size(), SearchOutcome::not_searched);
     std::vector<std::vector<FoundLine>> found(targets.size());

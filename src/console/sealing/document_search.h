@@ -58,8 +58,7 @@ struct SearchSetup {
 // Searches the targets of the folder for the folded text (search_fold.h). A run that is
 // to end stops every D and ends as a break.
 SearchResult search_documents(const Folder& folder, const std::vector<const SearchTarget*>& targets,
-                              const Secret& password,
-                              std::string_view folded_text, const SearchSetup& setup, const RunWaits& waits,
-                              const TextStore& store);
+                              const Secret& password, std::string_view folded_text, const SearchSetup& setup,
+                              const RunWaits& waits, const TextStore& store);
 
 }  // namespace kelu
