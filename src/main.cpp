@@ -15,6 +15,7 @@
 #include "console/run/print_form.h"
 #include "console/settings.h"
 #include "console/terminal/terminal_device.h"
+#include "finding/find_text.h"
 #include "main_screen/main_loop.h"
 
 int main(int argc, char** argv) {
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
         std::fputs(line.error.c_str(), stderr);
         return line.status;
     }
+    // A search ends as grep does: 2 for anything but found (0) or not found (1).
+    const int refusal_status = line.find ? 2 : 1;
     kelu::guard_process();
     const kelu::Settings settings = kelu::settings_from_environment();
     // A code page the program does not have: the screen would show other letters.
@@ -42,17 +45,18 @@ int main(int argc, char** argv) {
           kelu::print_form_refusal(settings.printer_form)}) {
         if (refusal) {
             std::fprintf(stderr, "%s\n", refusal->c_str());
-            return 1;
+            return refusal_status;
         }
     }
     if (line.change_password) return kelu::change_password(*line.change_password, settings);
     std::unique_ptr<kelu::Device> device =
-        kelu::open_terminal_device(settings.term, *kelu::code_page_named(settings.code_page));
-    if (!device) return 1;
+        kelu::open_terminal_device(settings.term, *kelu::code_page_named(settings.code_page),
+                                   line.find ? kelu::LastScreen::left_behind : kelu::LastScreen::kept);
+    if (!device) return refusal_status;
     int status;
     {
         kelu::Console console(*device, settings);
-        status = kelu::run_kelu(console);
+        status = line.find ? kelu::run_find(console) : kelu::run_kelu(console);
     }
     device->finish();
     return status;

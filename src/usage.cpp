@@ -6,6 +6,7 @@ namespace kelu {
 std::string usage_text() {
     return R"(Uso: kelu [--help | --version]
      kelu --change-password NOME
+     kelu --find
 
 O KELU escreve documentos curtos e particulares, mostra-os página por página e
 os imprime. Cada documento é o arquivo NOME.dir da pasta atual, cifrado no disco
@@ -35,6 +36,12 @@ Opções:
              cópia feita antes (cópia de segurança, sincronizada, outro nome do
              mesmo arquivo). Uma senha que foi vista pode já ter servido para
              ler o texto: trocá-la não desfaz isso.
+  --find     procura um texto nos documentos da pasta atual (só nela): a tela
+             pede o texto em "Procurar:" e a senha, e mostra as linhas achadas.
+             É texto simples, não um padrão. O texto é pedido na tela, nunca
+             como argumento, que ficaria no histórico do shell e em /proc.
+             Sai com 0 se achou, 1 se não achou e 2 em qualquer outro caso
+             (nenhum documento abriu com a senha, Ctrl+C, um erro).
 
 Variáveis de ambiente:
   KELU_PRINTER       a impressora, numa destas formas:

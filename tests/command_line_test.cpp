@@ -120,6 +120,25 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedInOneLineWithStatus2) {
     }
 }
 
+// The text to find would lie in the shell's history and in /proc: it is refused, and never
+// shown back.
+TEST(CommandLine, TheTextToFindIsRefusedAsAnArgument) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--find", "mae"}, std::vector<std::string>{"--find", "mae", "pai"}}) {
+        test::ProgramRun run = test::run_program(kelu_path, arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.error.rfind("kelu: ", 0), 0u) << run.error;
+        EXPECT_NE(run.error.find("kelu --find"), std::string::npos) << run.error;
+        EXPECT_EQ(run.error.find("mae"), std::string::npos) << run.error;
+        EXPECT_EQ(run.error.find('\n'), run.error.size() - 1) << run.error;
+        EXPECT_EQ(on_a_pty(arguments).status, 2);
+    }
+    const std::string help = on_a_pty({"--help"}).output;
+    for (const char* told : {"kelu --find", "pasta atual (só nela)", "não um padrão", "histórico do shell"})
+        EXPECT_NE(help.find(told), std::string::npos) << told;
+}
+
 // The title's accent needs a UTF-8 locale; in the POSIX one the letter comes without it.
 TEST(CommandLine, WithoutArgumentsTheMainScreenComesInTheLocalesCharacters) {
     const std::pair<const char*, const char*> cases[] = {{"C.UTF-8", "Sem Título"}, {"POSIX", "Sem Titulo"}};

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "console/disk/files.h"
+#include "console/folder_targets.h"
 #include "console/model/keys.h"
 #include "console/run/command_search.h"
 #include "console/run/print_form.h"
@@ -193,6 +194,7 @@ void Console::close_everything() {
     held_number_ = 0;
     printer_->close();
     seals_->drop_all();
+    targets_.reset();
 }
 
 Text Console::join(const Text& first, const Text& second) const { return kelu::join(store_, first, second); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 namespace kelu {
 
 class DocumentSeals;
+struct FolderTargets;
 class FileTable;
 class Printer;
 struct CommandSettings;
@@ -30,6 +32,25 @@ struct CommandSettings;
 // The form unseal_document found a document in: sealed (whatever D made of it, its notice
 // for a wrong password included), or plain, to be sealed under the password on its return.
 enum class DocumentFound { sealed, plain };
+
+// The documents of the current folder that a search takes, and those it passes over.
+enum class PassedOver { other_owner, not_regular, too_large, damaged, unreadable };
+struct FolderDocuments {
+    std::vector<Text> names;  // in byte order, as the name rules show them (x.dir)
+    std::vector<std::pair<Text, PassedOver>> passed_over;
+};
+// What a search made of each document, and the lines it found.
+enum class FindOutcome { searched, plain, not_opened, not_searched };
+struct FoundItem {
+    std::size_t document = 0;  // its index in FolderDocuments::names
+    long line = 0;             // the item's number in the document
+    LockedString text;         // in the run's code page
+};
+struct FindResult {
+    std::vector<FindOutcome> outcomes;  // one for each document searched
+    std::vector<FoundItem> found;       // in the documents' order
+    std::size_t at_once = 1;            // how many D ran at once
+};
 
 
 class Console {
@@ -114,6 +135,13 @@ public:
     // journal, so a run that ends before the seal loses them.
     bool journal_keeps_lines(int number) const;
 
+    // Searching the current folder's documents, read-only: the documents are taken (and
+    // opened) once; each search then looks for the text in those of the indices, under
+    // the password, and tells how many are done as it goes.
+    FolderDocuments take_folder_documents();
+    FindResult find_text(const std::vector<std::size_t>& documents, const Text& text, const Secret& password,
+                         const std::function<void(std::size_t done, std::size_t of)>& progress);
+
     // The fatal report (or the break ending), naming the step the logic is at; gives
     // the exit status.
     int fatal_report(const KeluError& error);
@@ -153,6 +181,7 @@ private:
     std::unique_ptr<Printer> printer_;
 
     std::unique_ptr<DocumentSeals> seals_;
+    std::unique_ptr<FolderTargets> targets_;
     // The number of the file that reads an unsealed document, while it is open.
     int held_number_ = 0;
 };

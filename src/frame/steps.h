@@ -26,6 +26,7 @@ enum Routine : std::uint16_t {
     routine_print_or_return = 0x0032,
     routine_show_help = 0x0033,
     routine_listing_menu = 0x0040,
+    routine_find_text = 0x0050,
 };
 
 // The step blocks of the frame's pieces in routine_frame.

@@ -22,7 +22,8 @@ void write_everything(int fd, const std::string& bytes) {
 
 }  // namespace
 
-FilterRun run_cipher(const char* command, const std::string& password, const std::string& input) {
+FilterRun run_cipher(const char* command, const std::string& password, const std::string& input,
+                     const char* code_page) {
     int password_pipe[2], input_pipe[2], output_pipe[2];
     if (pipe2(password_pipe, O_CLOEXEC) != 0 || pipe2(input_pipe, O_CLOEXEC) != 0 || pipe2(output_pipe, O_CLOEXEC) != 0)
         return {};
@@ -37,7 +38,8 @@ FilterRun run_cipher(const char* command, const std::string& password, const std
         dup2(password, 3);
         int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, 2);
-        execl(path.c_str(), command, "--password-fd", "3", static_cast<char*>(nullptr));
+        if (code_page) execl(path.c_str(), command, "--code-page", code_page, "--password-fd", "3", static_cast<char*>(nullptr));
+        else execl(path.c_str(), command, "--password-fd", "3", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(password_pipe[0]);
@@ -65,8 +67,10 @@ std::string sealed_by_c(const std::string& plain, const std::string& password) {
     return run.status == 0 ? run.output : std::string();
 }
 
-void write_sealed(const std::string& path, const std::string& plain, const std::string& password) {
-    write_bytes(path, sealed_by_c(plain, password));
+void write_sealed(const std::string& path, const std::string& plain, const std::string& password,
+                  const char* code_page) {
+    FilterRun run = run_cipher("C", password, plain, code_page);
+    write_bytes(path, run.status == 0 ? run.output : std::string());
 }
 
 }  // namespace kelu::test

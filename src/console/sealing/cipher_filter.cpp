@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "base/fault_hook.h"
-#include "base/locked_memory.h"
 #include "base/wiping_allocator.h"
 #include "console/model/error.h"
 #include "console/system/child_process.h"
@@ -24,128 +23,110 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr std::size_t read_block_size = 65536;
+
 [[noreturn]] void start_failed(int error) {
     fail(error == ENOMEM || error == EAGAIN ? ErrorCode::out_of_memory : ErrorCode::illegal_function_call);
 }
 
-// The command's pipes and process while it runs; the process is killed if it is left.
-class Filter {
-public:
-    Filter(const CommandLine& line, const Secret& password, const FilterInput& input)
-        : input_(input.bytes), file_(input.file), length_(input.length) {
-        if (file_ >= 0) block_.resize(read_block_size);
-        UniqueFd password_read, password_write, output_write;
-        if (!make_pipe(password_read, password_write) || !make_pipe(output_read_, output_write)) start_failed(errno);
-        // The password is short: the pipe takes it whole before the command reads it.
-        if (!write_all(password_write.get(), password.view())) start_failed(errno);
-        password_write.reset();
-        UniqueFd input_read;
-        int input_fd = input.fd;
-        if (input_fd < 0) {  // bytes, or a file read here
-            if (!make_pipe(input_read, input_write_)) start_failed(errno);
-            input_fd = input_read.get();
-        }
-        if (!set_nonblocking(output_read_.get()) || (input_write_ && !set_nonblocking(input_write_.get())))
-            start_failed(errno);
-        fault_point(FaultPoint::command);
-        ProgramStart start{line.path, line.argv, line.environment, -1,
-                           {{0, input_fd}, {1, output_write.get()}, {3, password_read.get()}}, true, true};
-        if (int error = start_program(start, child_, nullptr); error != 0) start_failed(error);
-        if (!watches_.open()) start_failed(errno);
-        watches_.watch(output_read_.get(), WatchSet::readable);
-        if (child_.end_fd() >= 0) watches_.watch(child_.end_fd(), WatchSet::readable);
-        if (input_write_) watches_.watch(input_write_.get(), WatchSet::writable);
-        send_input();
-    }
-
-    int watch_fd() const { return watches_.fd(); }
-
-    // Does what can be done without waiting; true once the command has ended and all its
-    // output is read.
-    bool pump(const std::function<void(std::string_view)>& output) {
-        send_input();
-        read_output(output);
-        if (!child_.ended() && child_.try_reap() && child_.end_fd() >= 0) watches_.watch(child_.end_fd(), 0);
-        // With no process descriptor the end is seen only by looking again.
-        if (!child_.ended() && !output_read_ && child_.end_fd() < 0) child_.wait_for_end(std::nullopt);
-        return child_.ended() && !output_read_;
-    }
-
-    void stop() { child_.kill_now(); }
-
-    FilterEnd end(bool stopped) const { return {child_.status(), input_taken_, stopped}; }
-
-private:
-    void send_input() {
-        while (input_write_) {
-            if (sent_ == input_.size() && !next_block()) return;
-            ssize_t put = write_to_pipe(input_write_.get(), input_.substr(sent_));
-            if (put > 0) {
-                sent_ += static_cast<std::size_t>(put);
-            } else if (put < 0 && errno == EAGAIN) {
-                return;
-            } else {
-                close_input();  // the command stopped reading: not all of it went in
-                return;
-            }
-        }
-    }
-
-    // The next bytes to send; false once there are none, the input closed (and taken
-    // unless the file could not be read to its length).
-    bool next_block() {
-        if (file_ < 0 || offset_ == length_) {
-            close_input();
-            input_taken_ = true;
-            return false;
-        }
-        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), length_ - offset_));
-        ssize_t got = read_at(file_, block_.data(), want, offset_);
-        if (got <= 0) {
-            close_input();
-            return false;
-        }
-        input_ = std::string_view(block_.data(), static_cast<std::size_t>(got));
-        sent_ = 0;
-        offset_ += static_cast<std::uint64_t>(got);
-        return true;
-    }
-
-    void close_input() {
-        watches_.watch(input_write_.get(), 0);
-        input_write_.reset();
-    }
-
-    void read_output(const std::function<void(std::string_view)>& output) {
-        char block[16384];
-        while (output_read_) {
-            ssize_t got = read_some(output_read_.get(), block, sizeof block);
-            if (got > 0) {
-                output(std::string_view(block, static_cast<std::size_t>(got)));
-                continue;
-            }
-            if (got < 0 && errno == EAGAIN) break;
-            watches_.watch(output_read_.get(), 0);
-            output_read_.reset();
-        }
-        wipe_memory(block, sizeof block);
-    }
-
-    static constexpr std::size_t read_block_size = 65536;
-
-    std::string_view input_;
-    std::size_t sent_ = 0;
-    int file_;
-    std::uint64_t length_;
-    std::uint64_t offset_ = 0;
-    LockedString block_;  // a document's plain bytes on their way
-    bool input_taken_ = false;
-    UniqueFd input_write_, output_read_;
-    WatchSet watches_;
-    ChildProcess child_;
-};
-
 }  // namespace
+
+RunningFilter::RunningFilter(const CommandLine& line, const Secret& password, const FilterInput& input)
+    : input_(input.bytes), file_(input.file), length_(input.length) {
+    if (file_ >= 0) block_.resize(read_block_size);
+    UniqueFd password_read, password_write, output_write;
+    if (!make_pipe(password_read, password_write) || !make_pipe(output_read_, output_write)) start_failed(errno);
+    // The password is short: the pipe takes it whole before the command reads it.
+    if (!write_all(password_write.get(), password.view())) start_failed(errno);
+    password_write.reset();
+    UniqueFd input_read;
+    int input_fd = input.fd;
+    if (input_fd < 0) {  // bytes, or a file read here
+        if (!make_pipe(input_read, input_write_)) start_failed(errno);
+        input_fd = input_read.get();
+    }
+    if (!set_nonblocking(output_read_.get()) || (input_write_ && !set_nonblocking(input_write_.get())))
+        start_failed(errno);
+    fault_point(FaultPoint::command);
+    ProgramStart start{line.path, line.argv, line.environment, -1,
+                       {{0, input_fd}, {1, output_write.get()}, {3, password_read.get()}}, true, true};
+    if (int error = start_program(start, child_, nullptr); error != 0) start_failed(error);
+    if (!watches_.open()) start_failed(errno);
+    watches_.watch(output_read_.get(), WatchSet::readable);
+    if (child_.end_fd() >= 0) watches_.watch(child_.end_fd(), WatchSet::readable);
+    if (input_write_) watches_.watch(input_write_.get(), WatchSet::writable);
+    send_input();
+}
+
+RunningFilter::~RunningFilter() = default;
+
+bool RunningFilter::pump(const std::function<void(std::string_view)>& output) {
+    send_input();
+    read_output(output);
+    if (!child_.ended() && child_.try_reap() && child_.end_fd() >= 0) watches_.watch(child_.end_fd(), 0);
+    // With no process descriptor the end is seen only by looking again.
+    if (!child_.ended() && !output_read_ && child_.end_fd() < 0) child_.wait_for_end(std::nullopt);
+    return child_.ended() && !output_read_;
+}
+
+void RunningFilter::stop() { child_.kill_now(); }
+
+FilterEnd RunningFilter::end(bool stopped) const { return {child_.status(), input_taken_, stopped}; }
+
+void RunningFilter::send_input() {
+    while (input_write_) {
+        if (sent_ == input_.size() && !next_block()) return;
+        ssize_t put = write_to_pipe(input_write_.get(), input_.substr(sent_));
+        if (put > 0) {
+            sent_ += static_cast<std::size_t>(put);
+        } else if (put < 0 && errno == EAGAIN) {
+            return;
+        } else {
+            close_input();  // the command stopped reading: not all of it went in
+            return;
+        }
+    }
+}
+
+// The next bytes to send; false once there are none, the input closed (and taken unless
+// the file could not be read to its length).
+bool RunningFilter::next_block() {
+    if (file_ < 0 || offset_ == length_) {
+        close_input();
+        input_taken_ = true;
+        return false;
+    }
+    std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block_.size(), length_ - offset_));
+    ssize_t got = read_at(file_, block_.data(), want, offset_);
+    if (got <= 0) {
+        close_input();
+        return false;
+    }
+    input_ = std::string_view(block_.data(), static_cast<std::size_t>(got));
+    sent_ = 0;
+    offset_ += static_cast<std::uint64_t>(got);
+    return true;
+}
+
+void RunningFilter::close_input() {
+    watches_.watch(input_write_.get(), 0);
+    input_write_.reset();
+}
+
+void RunningFilter::read_output(const std::function<void(std::string_view)>& output) {
+    char block[16384];
+    while (output_read_) {
+        ssize_t got = read_some(output_read_.get(), block, sizeof block);
+        if (got > 0) {
+            output(std::string_view(block, static_cast<std::size_t>(got)));
+            continue;
+        }
+        if (got < 0 && errno == EAGAIN) break;
+        watches_.watch(output_read_.get(), 0);
+        output_read_.reset();
+    }
+    wipe_memory(block, sizeof block);
+}
 
 CommandLine cipher_command_line(const CipherCommand& command, const CommandSettings& settings, CodePage code_page) {
     std::vector<Text> arguments;
@@ -159,7 +140,7 @@ CommandLine cipher_command_line(const CipherCommand& command, const CommandSetti
 FilterEnd run_filter(const CipherCommand& command, const CommandLine& line, const Secret& password,
                      const FilterInput& input, const std::function<void(std::string_view)>& output,
                      const RunWaits& waits) {
-    Filter filter(line, password, input);
+    RunningFilter filter(line, password, input);
     std::optional<Clock::time_point> stop_at;
     while (!filter.pump(output)) {
         if (!waits.ending()) {

@@ -11,8 +11,12 @@
 #include <string_view>
 
 #include "base/code_page.h"
+#include "base/locked_memory.h"
 #include "base/secret.h"
 #include "console/run/command_search.h"
+#include "console/system/child_process.h"
+#include "console/system/unique_fd.h"
+#include "console/system/watch_set.h"
 
 namespace kelu {
 
@@ -52,6 +56,42 @@ struct FilterEnd {
     int status = -1;           // the exit code, or 128 and the signal
     bool input_taken = false;  // every byte of the input went in before it ended
     bool stopped = false;      // the run's end stopped it
+};
+
+// One command started as a filter, its pipes and process while it runs; the process is
+// killed if it is left. Several can run at once, each watched through its watch_fd.
+class RunningFilter {
+public:
+    // A start that fails ends the run ("Out of memory" or "Illegal function call").
+    RunningFilter(const CommandLine& line, const Secret& password, const FilterInput& input);
+    ~RunningFilter();
+    RunningFilter(const RunningFilter&) = delete;
+    RunningFilter& operator=(const RunningFilter&) = delete;
+
+    // Readable when the command has output, room for its input, or has ended.
+    int watch_fd() const { return watches_.fd(); }
+    // Does what can be done without waiting; true once the command has ended and all its
+    // output is read.
+    bool pump(const std::function<void(std::string_view)>& output);
+    void stop();
+    FilterEnd end(bool stopped) const;
+
+private:
+    void send_input();
+    bool next_block();
+    void close_input();
+    void read_output(const std::function<void(std::string_view)>& output);
+
+    std::string_view input_;
+    std::size_t sent_ = 0;
+    int file_;
+    std::uint64_t length_;
+    std::uint64_t offset_ = 0;
+    LockedString block_;  // a document's plain bytes on their way
+    bool input_taken_ = false;
+    UniqueFd input_write_, output_read_;
+    WatchSet watches_;
+    ChildProcess child_;
 };
 
 // Where the command is: ends the run with "Illegal function call" when it is found nowhere.

@@ -50,9 +50,9 @@ void end_open_screen() {
 
 class TerminalDevice : public Device {
 public:
-    TerminalDevice(SCREEN* screen, FILE* tty, int fd, bool interactive, CodePage code_page)
+    TerminalDevice(SCREEN* screen, FILE* tty, int fd, bool interactive, CodePage code_page, LastScreen last)
         : screen_(screen), tty_(tty), fd_(fd), interactive_(interactive), code_page_(code_page),
-          glyphs_(glyph_table(code_page)) {
+          glyphs_(glyph_table(code_page)), last_(last) {
         cbreak();
         noecho();
         nonl();
@@ -165,7 +165,9 @@ public:
         // The terminal is back on the screen it showed before the program (or never
         // left it); the last screen of the program is written there again so that it
         // stays visible, with the cursor where the program left it.
-        if (!gone_) write_all(fd_, replay() + bracketed_paste(false));
+        if (gone_) return;
+        if (last_ == LastScreen::kept) write_all(fd_, replay() + bracketed_paste(false));
+        else write_all(fd_, (terminfo("rmcup").empty() ? terminfo("clear") : std::string()) + bracketed_paste(false));
     }
 
 private:
@@ -314,6 +316,7 @@ private:
     bool raw_ = false;
     bool gone_ = false;
     bool finished_ = false;
+    LastScreen last_;
 };
 
 // What undoes the screen's settings on a crash: the normal screen, cursor and keypad.
@@ -324,6 +327,10 @@ std::string crash_restore_bytes() {
 }  // namespace
 
 std::unique_ptr<Device> open_terminal_device(const std::string& term_name, CodePage code_page) {
+    return open_terminal_device(term_name, code_page, LastScreen::kept);
+}
+
+std::unique_ptr<Device> open_terminal_device(const std::string& term_name, CodePage code_page, LastScreen last) {
     std::setlocale(LC_ALL, "");
     bool interactive = is_terminal(0) && is_terminal(1);
 
@@ -365,7 +372,7 @@ std::unique_ptr<Device> open_terminal_device(const std::string& term_name, CodeP
     }
     static bool hooked = false;
     if (!hooked) hooked = std::atexit(end_open_screen) == 0;
-    auto device = std::make_unique<TerminalDevice>(screen, tty, fd, interactive, code_page);
+    auto device = std::make_unique<TerminalDevice>(screen, tty, fd, interactive, code_page, last);
     terminal_signals::set_crash_restore(fd, shell_modes, crash_restore_bytes());
     return device;
 }
