@@ -38,24 +38,6 @@ using test::Holding;
 const std::string password = "senha";
 const std::string choice_line = " I - > Imprimir o documento        R - Retornar ao KELU.";
 
-// Writes a line to a file of /proc; whether all of it went.
-bool write_proc(const char* name, const std::string& line) {
-    int fd = open(name, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool written = write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-    close(fd);
-    return written;
-}
-
-// An ordinary user may mount in a user and mount namespace of its own, as the same user:
-// the test process enters one for the rest of its life.
-bool enter_own_namespace() {
-    const std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
-    return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && write_proc("/proc/self/setgroups", "deny") &&
-           write_proc("/proc/self/uid_map", uid + " " + uid + " 1") &&
-           write_proc("/proc/self/gid_map", gid + " " + gid + " 1");
-}
-
 // A tmpfs of a few pages mounted on a fresh folder, the current folder while it lives.
 class SmallDisk {
 public:
@@ -64,7 +46,7 @@ public:
         auto mount_it = [&] {
             return mount("kelu-test", path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
         };
-        mounted_ = mount_it() || (errno == EPERM && geteuid() != 0 && enter_own_namespace() && mount_it());
+        mounted_ = mount_it() || (errno == EPERM && geteuid() != 0 && test::enter_own_mounts() && mount_it());
         if (mounted_) folder_.enter();
     }
     ~SmallDisk() {

@@ -20,14 +20,18 @@ bool write_proc(const char* name, const std::string& line) {
     return written;
 }
 
+bool enter_own_namespaces(int flags, bool as_root) {
+    const std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
+    return unshare(CLONE_NEWUSER | flags) == 0 && write_proc("/proc/self/setgroups", "deny") &&
+           write_proc("/proc/self/uid_map", (as_root ? "0" : uid) + " " + uid + " 1") &&
+           write_proc("/proc/self/gid_map", (as_root ? "0" : gid) + " " + gid + " 1");
+}
+
 }  // namespace
 
-bool enter_own_keyring() {
-    const std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
-    return unshare(CLONE_NEWUSER) == 0 && write_proc("/proc/self/setgroups", "deny") &&
-           write_proc("/proc/self/uid_map", uid + " " + uid + " 1") &&
-           write_proc("/proc/self/gid_map", gid + " " + gid + " 1");
-}
+bool enter_own_keyring() { return enter_own_namespaces(0, false); }
+
+bool enter_own_mounts(bool as_root) { return enter_own_namespaces(CLONE_NEWNS, as_root); }
 
 int live_journal_keys() {
     const key_serial_t keyring = keyctl_get_persistent(-1, KEY_SPEC_PROCESS_KEYRING);

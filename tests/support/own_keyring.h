@@ -9,6 +9,12 @@ namespace kelu::test {
 // False when no user namespace can be made here.
 bool enter_own_keyring();
 
+// The same, with a mount namespace of the test's own as well: an ordinary user may
+// mount there (a tmpfs, a file bound over another), as the same user, or as the
+// namespace's root, to whom the files of every other user (the real root's, "nobody"'s
+// included) belong to another.
+bool enter_own_mounts(bool as_root = false);
+
 // The live keys named "kelu-journal:..." that the user's persistent keyring holds.
 int live_journal_keys();
 
