@@ -197,6 +197,8 @@ TEST_F(Journal, JournalsThatAreNotThisDocumentsAreLeftAlone) {
         EXPECT_EQ(test::read_bytes(left), before);
         EXPECT_FALSE(fs::exists(c.name + ".dir"));
         fs::current_path(folder.path());
+        test::forget_journal_keys(folder.path());
+        test::forget_journal_keys(elsewhere.path());
         fs::remove(left);
     }
 }
@@ -231,6 +233,7 @@ TEST_F(Journal, WithoutKeyringsOrUnnamedFilesWritingStillSeals) {
             if (!test::make_calls_fail(c.calls)) _exit(3);
             break_off_after({"interrompida"});
             bool journal_as_asked = folder.exists(journal) == (std::string(c.what) == "no unnamed files");
+            test::forget_journal_keys(folder.path());
             fs::remove(journal);
             int error = write_again([](const Screen&) {}, {"selada"});
             bool sealed = error == 0 && folder.read("doc.dir") == quoted("selada");

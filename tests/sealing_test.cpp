@@ -21,6 +21,7 @@
 #include "support/fake_cipher.h"
 #include "support/failing_calls.h"
 #include "support/file_bytes.h"
+#include "support/journal_keys.h"
 #include "support/own_keyring.h"
 #include "support/real_cipher.h"
 #include "support/scripted_device.h"
@@ -170,6 +171,7 @@ TEST_F(Sealing, AFailedSealLeavesTheOldDocument) {
             EXPECT_EQ(error_of([&] { console.seal_document("doc", password("pw")); }), 57);
             EXPECT_EQ(file_state("doc.dir"), before);
             EXPECT_EQ(current_.names(), (std::vector<std::string>{".doc.dir.journal", "C", "doc.dir"}));
+            test::forget_journal_keys(current_.path());
             fs::remove(".doc.dir.journal");
         }
     };
