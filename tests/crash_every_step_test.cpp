@@ -2,8 +2,8 @@
 // command start of a whole run (the fault hook counts them, then kills at each in turn):
 // writing a new document over an old one of that name, and opening, viewing, printing
 // and leaving one. After every kill the document is the old one byte for byte or the new
-// one whole, no line of either text lies in any file of the folder, TMPDIR or HOME (the
-// printer's destination aside), and its lock can be taken again.
+// one whole, no line of either text lies in any file of the folder, the temporary
+// folders or a home (the printer's destination aside), and its lock can be taken again.
 #include <gtest/gtest.h>
 
 #include <signal.h>

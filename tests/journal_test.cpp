@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -29,6 +30,7 @@
 #include "support/file_bytes.h"
 #include "support/journal_keys.h"
 #include "support/ordinary_user.h"
+#include "support/own_keyring.h"
 #include "support/run_until_script_ends.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
@@ -179,8 +181,29 @@ TEST_F(Journal, JournalsThatAreNotThisDocumentsAreLeftAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (std::string(c.what) == "another user's" && geteuid() != 0) continue;  // chown needs root
         fs::remove(".outro.dir.journal");
+        if (std::string(c.what) == "another user's" && geteuid() != 0) {
+            // An ordinary user cannot give its journal away: root in a user and mount
+            // namespace of its own, it binds the real root's file over the journal's name,
+            // which is then another user's journal, though no whole one, and one this user
+            // may not open: "Permission denied".
+            EXPECT_EQ(break_off_after({"linha"}), 1);
+            auto in_child = [&] {
+                struct stat root_file {};
+                if (!test::enter_own_mounts(true) || stat("/etc/passwd", &root_file) != 0 ||
+                    root_file.st_uid == geteuid() || mount("/etc/passwd", journal.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                    _exit(3);
+                const std::string before = test::read_bytes(journal);
+                test::write_recording_command("C");
+                const bool left = write_again([](const Screen&) {}, {"outra"}) == 70 &&
+                                  test::read_bytes(journal) == before && !fs::exists("doc.dir");
+                _exit(left ? 0 : 1);
+            };
+            EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
+            test::forget_journal_keys(folder.path());
+            fs::remove(journal);
+            continue;
+        }
         EXPECT_EQ(break_off_after({"linha"}), 1);
         std::string place = journal;
         if (!c.folder_name.empty()) {

@@ -445,7 +445,7 @@ TEST_F(Sealing, AnotherUsersLeftoversAreNeitherReadNorRemoved) {
                 if (chown(name, 65534, 65534) != 0) _exit(3);
         } else {
             struct stat root_file {};
-            if (stat("/etc/passwd", &root_file) != 0 || root_file.st_uid != 0 || !test::enter_own_mounts(true))
+            if (!test::enter_own_mounts(true) || stat("/etc/passwd", &root_file) != 0 || root_file.st_uid == geteuid())
                 _exit(3);
             for (const char* name : {".doc.dir.a1B2c3", "doc.tmp"})
                 if (mount("/etc/passwd", name, nullptr, MS_BIND, nullptr) != 0) _exit(3);
