@@ -564,7 +564,7 @@ TEST_F(Journal, AnotherUsersDocumentInAStickyFolderIsRefusedAtTheName) {
         ScriptedDevice device;
         Console console(device, test::test_settings());
         const int refused = test::error_of([&] { console.open_for_writing("vic.dir", 1); });
-        const int own = test::error_of([&] { console.open_for_writing("meu.dir", 1); });
+        const int own = test::error_of([&] { console.open_for_writing("meu.dir", 2); });
         _exit(refused == (root ? 75 : 0) && own == 0 && fs::exists(".vic.dir.journal") == !root ? 0 : 1);
     };
     EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
