@@ -355,7 +355,7 @@ TEST_F(Journal, TheJournalIsMadeAndLockedAtTheNameBeforeAnyLine) {
 // says is gone, is removed; any other is left as it lies.
 TEST_F(Journal, AKeyNotFoundRemovesOnlyAJournalWhoseKeyIsSurelyGone) {
     const MachinePlace here = this_machine_place();
-    enum Forget { kept, revoked, unlinked };
+    enum Forget { kept, revoked, unlinked, expired };
     struct Case {
         const char* what;
         MachinePlace place;
@@ -378,6 +378,7 @@ TEST_F(Journal, AKeyNotFoundRemovesOnlyAJournalWhoseKeyIsSurelyGone) {
     const Case cases[] = {
         {"this place, the key revoked", here, revoked, {}, true},
         {"this place, the key not there", here, unlinked, {}, true},
+        {"this place, the key expired", here, expired, {}, true},
         {"another boot", other_boot, kept, {}, true},
         {"another machine", other_machine, revoked, {}, false},
         {"another user namespace, no key seen", other_namespace, unlinked, {}, false},
@@ -391,6 +392,9 @@ TEST_F(Journal, AKeyNotFoundRemovesOnlyAJournalWhoseKeyIsSurelyGone) {
         const std::string key = test::journal_key(journal);
         if (c.forget_key == revoked) test::forget_journal_keys(folder.path());
         if (c.forget_key == unlinked) test::unlink_journal_keys(folder.path());
+        if (c.forget_key == expired) {
+            ASSERT_TRUE(test::expire_journal_keys(folder.path()));
+        }
         if (c.change) c.change();
         const std::string before = folder.read(journal);
         const int error = write_again([](const Screen&) {}, {"nova"});
@@ -451,6 +455,8 @@ TEST_F(Journal, ATornTailGivesBackTheWholeRecordsBeforeIt) {
         {"zeros where a record should be", [](const std::string& b) { return b + std::string(537, '\0'); }, false},
         {"a length past the end", [](const std::string& b) { return b + std::string("\x15\x02\0\0", 4) + "xyz"; },
          false},
+        {"a whole record shorter than its overhead",
+         [](const std::string& b) { return b + std::string("\x05\0\0\0abcde", 9); }, true},
         {"a length above the largest, bytes after it",
          [](const std::string& b) { return b + std::string("\0\x10\0\0", 4) + std::string(4096, 'x'); }, true},
     };
@@ -558,6 +564,11 @@ TEST_F(Journal, AnotherUsersDocumentInAStickyFolderIsRefusedAtTheName) {
     ASSERT_EQ(chmod("shared", 01777), 0);
     test::write_bytes("shared/vic.dir", "\"de outro\"\r\n");
     ASSERT_EQ(chmod("shared/vic.dir", 0666), 0);
+    // As root, the ordinary user's own document in root's sticky folder, which it may replace.
+    test::write_bytes("shared/seu.dir", "\"seu\"\r\n");
+    if (root) {
+        ASSERT_EQ(chown("shared/seu.dir", 65534, 65534), 0);
+    }
     auto in_child = [&] {
         if (root) test::become_ordinary_user();
         if (chdir("shared") != 0) _exit(3);
@@ -565,7 +576,8 @@ TEST_F(Journal, AnotherUsersDocumentInAStickyFolderIsRefusedAtTheName) {
         Console console(device, test::test_settings());
         const int refused = test::error_of([&] { console.open_for_writing("vic.dir", 1); });
         const int own = test::error_of([&] { console.open_for_writing("meu.dir", 2); });
-        _exit(refused == (root ? 75 : 0) && own == 0 && fs::exists(".vic.dir.journal") == !root ? 0 : 1);
+        const int own_old = test::error_of([&] { console.open_for_writing("seu.dir", 3); });
+        _exit(refused == (root ? 75 : 0) && own == 0 && own_old == 0 && fs::exists(".vic.dir.journal") == !root ? 0 : 1);
     };
     EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(test::read_bytes("shared/vic.dir"), "\"de outro\"\r\n");

@@ -4,7 +4,9 @@
 // the leftovers of earlier versions are taken up.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -299,6 +301,49 @@ TEST_F(Sealing, EachBlockIsSyncedInTheJournalAndTheSealedCopyBeforeItsName) {
     EXPECT_GT(synced, command) << ops;
     const std::size_t last_write = ops.rfind('w', named);
     EXPECT_LT(last_write, synced) << ops;
+}
+
+// A sync of the journal that fails (the disk's error, seen on the writer's thread) ends
+// the run with the old document as it was.
+TEST_F(Sealing, AFailedSyncOfTheJournalEndsTheRunAndSealsNothing) {
+    recording("C");
+    test::write_bytes("doc.dir", "sealed before");
+    const FileState before = file_state("doc.dir");
+    auto in_child = [&] {
+        if (!test::make_calls_fail({{__NR_fdatasync, 0, 0, 0, EIO}})) _exit(3);
+        Console console(device_, test::cheap_key_settings());
+        const int error = error_of([&] {
+            console.open_for_writing("doc.dir", 1);
+            for (int line = 0; line < 40; ++line) console.write_file_line(1, std::string(40, 'a' + line % 26));
+            console.close_file(1);
+            console.seal_document("doc", password("senha"));
+        });
+        _exit(error == 57 && file_state("doc.dir") == before ? 0 : 1);
+    };
+    EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
+    test::forget_journal_keys(current_.path());
+}
+
+// C and D start with no signal blocked or ignored, whatever the program's own mask: a
+// hang-up or a termination sent to them ends them. The fake is a Perl program (Perl is
+// in every Debian system), since a shell clears its mask as it starts; it takes the
+// input and gives nothing back.
+TEST_F(Sealing, CommandsStartWithNoSignalBlockedOrIgnored) {
+    test::write_bytes("D", "#!/usr/bin/perl\nopen(my $in, '<', '/proc/self/status');\nopen(my $out, '>', 'D.signals');\n"
+                           "while (<$in>) { print $out $_ if /^Sig(Blk|Ign)/ }\nclose($out);\nwhile (<STDIN>) {}\n");
+    ASSERT_EQ(chmod("D", 0700), 0);
+    test::write_bytes("doc.dir", plain_form);
+    auto in_child = [&] {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&held, sig);
+        if (sigprocmask(SIG_BLOCK, &held, nullptr) != 0 || signal(SIGQUIT, SIG_IGN) == SIG_ERR) _exit(3);
+        Console console(device_, test::cheap_key_settings());
+        _exit(console.unseal_document("doc", password("senha")) == DocumentFound::sealed ? 0 : 1);
+    };
+    EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
+    // Perl ignores SIGFPE (0x80) itself as it starts.
+    EXPECT_EQ(test::read_bytes("D.signals"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000080\n");
 }
 
 // A document of 300 lines of 250 characters: more than a pipe holds.
