@@ -575,9 +575,10 @@ TEST_F(Journal, AnotherUsersDocumentInAStickyFolderIsRefusedAtTheName) {
         ScriptedDevice device;
         Console console(device, test::test_settings());
         const int refused = test::error_of([&] { console.open_for_writing("vic.dir", 1); });
+        const bool journal_as_asked = fs::exists(".vic.dir.journal") == !root;
         const int own = test::error_of([&] { console.open_for_writing("meu.dir", 2); });
         const int own_old = test::error_of([&] { console.open_for_writing("seu.dir", 3); });
-        _exit(refused == (root ? 75 : 0) && own == 0 && own_old == 0 && fs::exists(".vic.dir.journal") == !root ? 0 : 1);
+        _exit(refused == (root ? 75 : 0) && journal_as_asked && own == 0 && own_old == 0 ? 0 : 1);
     };
     EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(test::read_bytes("shared/vic.dir"), "\"de outro\"\r\n");
