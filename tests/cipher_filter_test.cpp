@@ -68,7 +68,9 @@ TEST_F(CipherFilter, RefusalsAreSilentAndGiveNoOutput) {
         {"C with descriptor 3 not open", {"C", {"--password-fd", "3"}, "x", std::nullopt, cheap}, 1},
         {"C asked above its highest cost", {"C", {"--password-fd", "3"}, "x", "s", Env{{"KELU_KDF_OPSLIMIT", "11"}}}, 1},
         {"not a descriptor number", {"D", {"--password-fd", "x"}, sealed, "senha", cheap}, 2},
+        {"standard input as the password", {"C", {"--password-fd", "0"}, "x", "senha", cheap}, 2},
         {"standard output as the password", {"C", {"--password-fd", "1"}, "x", "senha", cheap}, 2},
+        {"standard error as the password", {"D", {"--password-fd", "2"}, sealed, "senha", cheap}, 2},
         {"a number too large", {"D", {"--password-fd", "99999999999"}, sealed, "senha", cheap}, 2},
     };
     for (auto& c : cases) {

@@ -514,18 +514,25 @@ TEST_F(Cipher, FailedFolderSyncAfterTheNamingLeavesTheOutputAndIsReported) {
     EXPECT_EQ(hidden_names(), std::set<std::string>{});
 }
 
-// An output that may not have reached the disk is not named: the old file stays.
+// An output that may not have reached the disk is not named: the old file stays, and
+// nothing else, the hidden ".<name>.XXXXXX" that holds it without unnamed files included.
 TEST_F(Cipher, FailedSyncOfTheOutputLeavesTheOldFileAndNoOther) {
     seal("\"texto\"\r\n", "senha");
     put("old.txt", "antigo");
-    in_child = [] { make_fail(output_sync_fails); };
-    for (const char* command : {"C", "D"}) {
-        SCOPED_TRACE(command);
-        CipherResult result = run(command, {"-", std::string(command) == "C" ? "plain.txt" : "sealed.dir", "old.txt"},
-                                  "senha", cheap);
-        EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(get("old.txt"), "antigo");
-        EXPECT_EQ(hidden_names(), std::set<std::string>{});
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed files" : "no unnamed files");
+        in_child = [unnamed] {
+            make_fail(output_sync_fails);
+            if (!unnamed) make_fail(no_unnamed_files);
+        };
+        for (const char* command : {"C", "D"}) {
+            SCOPED_TRACE(command);
+            CipherResult result = run(
+                command, {"-", std::string(command) == "C" ? "plain.txt" : "sealed.dir", "old.txt"}, "senha", cheap);
+            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(get("old.txt"), "antigo");
+            EXPECT_EQ(hidden_names(), std::set<std::string>{});
+        }
     }
 }
 #endif

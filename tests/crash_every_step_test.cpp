@@ -2,8 +2,8 @@
 // command start of a whole run (the fault hook counts them, then kills at each in turn):
 // writing a new document over an old one of that name, and opening, viewing, printing
 // and leaving one. After every kill the document is the old one byte for byte or the new
-// one whole, no line of either text lies in any file of the folder, TMPDIR or HOME (the
-// printer's destination aside), and its lock can be taken again.
+// one whole, no line of either text lies in any file of the folder, the temporary
+// folders or a home (the printer's destination aside), and its lock can be taken again.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -60,6 +60,7 @@ protected:
         old_plain = "\"" + old_marker + "\"\r\n\"a segunda linha\"\r\n";
         old_sealed = test::sealed_by_c(old_plain, password);
     }
+    ~CrashEveryStep() override { test::forget_every_journal_key(); }
 
     std::string new_plain() const {
         std::string plain;
@@ -116,9 +117,10 @@ protected:
         EXPECT_EQ(claim.claim_to_hold(), Journal::Hold::held);
     }
 
-    // Back to the old document alone for the next run.
+    // Back to the old document alone for the next run. A killed run may leave a key whose
+    // journal never took its name: the run's keyring is its own, and every key there goes.
     void start_again() {
-        test::forget_journal_keys(folder.path());
+        test::forget_every_journal_key();
         for (const std::string& name : folder.names())
             if (name != "doc.dir") fs::remove(name);
         test::write_bytes("doc.dir", old_sealed);

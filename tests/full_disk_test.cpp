@@ -46,7 +46,7 @@ public:
         auto mount_it = [&] {
             return mount("kelu-test", path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
         };
-        mounted_ = mount_it() || (errno == EPERM && geteuid() != 0 && test::enter_own_user_namespace(CLONE_NEWNS) && mount_it());
+        mounted_ = mount_it() || (errno == EPERM && test::enter_own_mounts() && mount_it());
         if (mounted_) folder_.enter();
     }
     ~SmallDisk() {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@
 #include "support/file_bytes.h"
 #include "support/journal_keys.h"
 #include "support/ordinary_user.h"
+#include "support/own_keyring.h"
 #include "support/run_until_script_ends.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
@@ -180,8 +182,29 @@ TEST_F(Journal, JournalsThatAreNotThisDocumentsAreLeftAlone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (std::string(c.what) == "another user's" && geteuid() != 0) continue;  // chown needs root
         fs::remove(".outro.dir.journal");
+        if (std::string(c.what) == "another user's" && geteuid() != 0) {
+            // An ordinary user cannot give its journal away: root in a user and mount
+            // namespace of its own, it binds the real root's file over the journal's name,
+            // which is then another user's journal, though no whole one, and one this user
+            // may not open: "Permission denied".
+            EXPECT_EQ(break_off_after({"linha"}), 1);
+            auto in_child = [&] {
+                struct stat root_file {};
+                if (!test::enter_own_mounts(true) || stat("/etc/passwd", &root_file) != 0 ||
+                    root_file.st_uid == geteuid() || mount("/etc/passwd", journal.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                    _exit(3);
+                const std::string before = test::read_bytes(journal);
+                test::write_recording_command("C");
+                const bool left = write_again([](const Screen&) {}, {"outra"}) == 70 &&
+                                  test::read_bytes(journal) == before && !fs::exists("doc.dir");
+                _exit(left ? 0 : 1);
+            };
+            EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
+            test::forget_journal_keys(folder.path());
+            fs::remove(journal);
+            continue;
+        }
         EXPECT_EQ(break_off_after({"linha"}), 1);
         std::string place = journal;
         if (!c.folder_name.empty()) {
@@ -198,6 +221,8 @@ TEST_F(Journal, JournalsThatAreNotThisDocumentsAreLeftAlone) {
         EXPECT_EQ(test::read_bytes(left), before);
         EXPECT_FALSE(fs::exists(c.name + ".dir"));
         fs::current_path(folder.path());
+        test::forget_journal_keys(folder.path());
+        test::forget_journal_keys(elsewhere.path());
         fs::remove(left);
     }
 }
@@ -232,6 +257,7 @@ TEST_F(Journal, WithoutKeyringsOrUnnamedFilesWritingStillSeals) {
             if (!test::make_calls_fail(c.calls)) _exit(3);
             break_off_after({"interrompida"});
             bool journal_as_asked = folder.exists(journal) == (std::string(c.what) == "no unnamed files");
+            test::forget_journal_keys(folder.path());
             fs::remove(journal);
             int error = write_again([](const Screen&) {}, {"selada"});
             bool sealed = error == 0 && folder.read("doc.dir") == quoted("selada");
@@ -346,7 +372,7 @@ TEST_F(Journal, EachRecordIsOneBlockOfTheFilesBuffer) {
 // says is gone, is removed; any other is left as it lies.
 TEST_F(Journal, AKeyNotFoundRemovesOnlyAJournalWhoseKeyIsSurelyGone) {
     const MachinePlace here = this_machine_place();
-    enum Forget { kept, revoked, unlinked };
+    enum Forget { kept, revoked, unlinked, expired };
     struct Case {
         const char* what;
         MachinePlace place;
@@ -369,6 +395,7 @@ TEST_F(Journal, AKeyNotFoundRemovesOnlyAJournalWhoseKeyIsSurelyGone) {
     const Case cases[] = {
         {"this place, the key revoked", here, revoked, {}, true},
         {"this place, the key not there", here, unlinked, {}, true},
+        {"this place, the key expired", here, expired, {}, true},
         {"another boot", other_boot, kept, {}, true},
         {"another machine", other_machine, revoked, {}, false},
         {"another user namespace, no key seen", other_namespace, unlinked, {}, false},
@@ -382,6 +409,9 @@ TEST_F(Journal, AKeyNotFoundRemovesOnlyAJournalWhoseKeyIsSurelyGone) {
         const std::string key = test::journal_key(journal);
         if (c.forget_key == revoked) test::forget_journal_keys(folder.path());
         if (c.forget_key == unlinked) test::unlink_journal_keys(folder.path());
+        if (c.forget_key == expired) {
+            ASSERT_TRUE(test::expire_journal_keys(folder.path()));
+        }
         if (c.change) c.change();
         const std::string before = folder.read(journal);
         const int error = write_again([](const Screen&) {}, {"nova"});
@@ -442,6 +472,8 @@ TEST_F(Journal, ATornTailGivesBackTheWholeRecordsBeforeIt) {
         {"zeros where a record should be", [](const std::string& b) { return b + std::string(537, '\0'); }, false},
         {"a length past the end", [](const std::string& b) { return b + std::string("\x15\x02\0\0", 4) + "xyz"; },
          false},
+        {"a whole record shorter than its overhead",
+         [](const std::string& b) { return b + std::string("\x05\0\0\0abcde", 9); }, true},
         {"a length above the largest, bytes after it",
          [](const std::string& b) { return b + std::string("\0\x10\0\0", 4) + std::string(4096, 'x'); }, true},
     };
@@ -549,14 +581,21 @@ TEST_F(Journal, AnotherUsersDocumentInAStickyFolderIsRefusedAtTheName) {
     ASSERT_EQ(chmod("shared", 01777), 0);
     test::write_bytes("shared/vic.dir", "\"de outro\"\r\n");
     ASSERT_EQ(chmod("shared/vic.dir", 0666), 0);
+    // As root, the ordinary user's own document in root's sticky folder, which it may replace.
+    test::write_bytes("shared/seu.dir", "\"seu\"\r\n");
+    if (root) {
+        ASSERT_EQ(chown("shared/seu.dir", 65534, 65534), 0);
+    }
     auto in_child = [&] {
         if (root) test::become_ordinary_user();
         if (chdir("shared") != 0) _exit(3);
         ScriptedDevice device;
         Console console(device, test::test_settings());
         const int refused = test::error_of([&] { console.open_for_writing("vic.dir", 1); });
-        const int own = test::error_of([&] { console.open_for_writing("meu.dir", 1); });
-        _exit(refused == (root ? 75 : 0) && own == 0 && fs::exists(".vic.dir.journal") == !root ? 0 : 1);
+        const bool journal_as_asked = fs::exists(".vic.dir.journal") == !root;
+        const int own = test::error_of([&] { console.open_for_writing("meu.dir", 2); });
+        const int own_old = test::error_of([&] { console.open_for_writing("seu.dir", 3); });
+        _exit(refused == (root ? 75 : 0) && journal_as_asked && own == 0 && own_old == 0 ? 0 : 1);
     };
     EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(test::read_bytes("shared/vic.dir"), "\"de outro\"\r\n");
@@ -636,6 +675,8 @@ TEST_F(Journal, TheFolderRemovedWhileTypingGivesPathNotFound) {
     }
     fs::current_path(folder.path());
     EXPECT_EQ(error, 76);
+    // The journal went with its folder, and so does its key: the run's own check of its
+    // keyring at the end finds none left.
 }
 
 }  // namespace

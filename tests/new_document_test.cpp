@@ -18,6 +18,7 @@
 #include "main_screen/main_loop.h"
 #include "support/env_setting.h"
 #include "support/fake_cipher.h"
+#include "support/own_keyring.h"
 #include "support/run_until_script_ends.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
@@ -515,8 +516,8 @@ INSTANTIATE_TEST_SUITE_P(Names, RefusedName,
 
 // What an ordinary user may not write, refused at the name as opening it for writing
 // would refuse it, with nothing touched: run as an unprivileged user (nobody) when the
-// tests run as root, since root writes anything. A read-only file system needs root to
-// be made, and so is tried as root.
+// tests run as root, since root writes anything. A read-only file system is mounted in
+// mounts of the test's own (an ordinary user's in a user namespace of its own).
 TEST(NewDocumentRefused, WhatTheUserMayNotWriteEndsTheRunAtTheName) {
     auto refused = [](const std::string& name, const std::string& error) {
         ScriptedDevice device;
@@ -529,15 +530,15 @@ TEST(NewDocumentRefused, WhatTheUserMayNotWriteEndsTheRunAtTheName) {
         fprintf(stderr, "%s: %s\n", name.c_str(), device.plain().c_str());
         return false;
     };
-    if (geteuid() == 0) {
+    test::TempFolder disk{test::TempFolder::aside};
+    auto on_a_read_only_disk = [&] {
+        if (!test::enter_own_mounts() || mount("kelu-ro", disk.path().c_str(), "tmpfs", MS_RDONLY, "size=64k") != 0)
+            _exit(3);
         // Entered after the mount: a folder entered before it stays the one beneath.
-        test::TempFolder disk{test::TempFolder::aside};
-        ASSERT_EQ(mount("kelu-ro", disk.path().c_str(), "tmpfs", MS_RDONLY, "size=64k"), 0);
         disk.enter();
-        EXPECT_TRUE(refused("novo", "Path/File access error"));
-        disk.leave();
-        umount2(disk.path().c_str(), MNT_DETACH);
-    }
+        _exit(refused("novo", "Path/File access error") ? 0 : 1);
+    };
+    EXPECT_EXIT(on_a_read_only_disk(), ::testing::ExitedWithCode(0), "");
     auto as_ordinary_user = [&] {
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
         test::TempFolder folder;

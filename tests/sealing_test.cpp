@@ -3,7 +3,10 @@
 // file never touched, that a written one takes its name only once sealed whole, and how
 // the leftovers of earlier versions are taken up.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +24,8 @@
 #include "support/fake_cipher.h"
 #include "support/failing_calls.h"
 #include "support/file_bytes.h"
+#include "support/journal_keys.h"
+#include "support/own_keyring.h"
 #include "support/reading_fixture.h"
 #include "support/real_cipher.h"
 #include "support/scripted_device.h"
@@ -117,28 +122,34 @@ TEST_F(Sealing, UnsealingWithoutDocumentEndsWithFileNotFoundBeforeAnyCommand) {
     EXPECT_FALSE(fs::exists("D.args"));
 }
 
-// D that fails, or is not there, ends the run with the document as it was.
+// D that fails, or is killed, ends the run with the document as it was. A D killed by
+// the signal whose number is one of its statuses (SIGQUIT 3, SIGILL 4) is no such status.
 TEST_F(Sealing, FailingDecipheringEndsTheRunAndTouchesNothing) {
     struct Case {
         const char* what;
-        int status;
-        int error;
+        std::string ending;
     };
-    const Case cases[] = {{"D fails", 1, 57}, {"D refuses its arguments", 2, 57}, {"D is killed", 137, 57}};
+    const Case cases[] = {{"D fails", "exit 1"},
+                          {"D refuses its arguments", "exit 2"},
+                          {"D ends with a status of a kill", "exit 137"},
+                          {"D is killed by SIGILL", "ulimit -c 0; kill -ILL $$"},
+                          {"D is killed by SIGQUIT", "ulimit -c 0; kill -QUIT $$"},
+                          {"D is killed by SIGKILL", "kill -KILL $$"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        recording("D", c.status);
+        test::write_fake_cipher("D", "cat <&3 >/dev/null\ncat\n" + c.ending);
         test::write_sealed("doc.dir", plain_form, "senha");
         const FileState before = file_state("doc.dir");
         Console console(device_, test::cheap_key_settings());
-        EXPECT_EQ(error_of([&] { console.unseal_document("doc", password("senha")); }), c.error);
+        EXPECT_EQ(error_of([&] { console.unseal_document("doc", password("senha")); }), 57);
         EXPECT_EQ(file_state("doc.dir"), before);
     }
 }
 
 // C that fails, or ends without taking all the text, seals nothing: the run ends with
 // "Device I/O error", the old document of that name stays as it was, and nothing else
-// is left in the folder.
+// is left in the folder: without unnamed files (as seccomp makes it, in a child), not
+// the private name that held the sealed copy either.
 TEST_F(Sealing, AFailedSealLeavesTheOldDocument) {
     struct Case {
         const char* what;
@@ -150,20 +161,31 @@ TEST_F(Sealing, AFailedSealLeavesTheOldDocument) {
         {"C is killed", "cat <&3 >/dev/null; head -c 5; kill -9 $$"},
         {"C stops reading and ends with 0", "cat <&3 >/dev/null; head -c 5; exit 0"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::write_fake_cipher("C", c.body);
-        test::write_bytes("doc.dir", "old sealed bytes");
-        const FileState before = file_state("doc.dir");
-        Console console(device_, test::cheap_key_settings());
-        console.open_for_writing("doc.dir", 1);
-        for (int i = 0; i < 2000; ++i) console.write_file_line(1, "uma linha bem longa de um documento que C nao toma inteiro");
-        console.close_file(1);
-        EXPECT_EQ(error_of([&] { console.seal_document("doc", password("pw")); }), 57);
-        EXPECT_EQ(file_state("doc.dir"), before);
-        EXPECT_EQ(current_.names(), (std::vector<std::string>{".doc.dir.journal", "C", "doc.dir"}));
-        fs::remove(".doc.dir.journal");
-    }
+    auto each_case = [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            test::write_fake_cipher("C", c.body);
+            test::write_bytes("doc.dir", "old sealed bytes");
+            const FileState before = file_state("doc.dir");
+            Console console(device_, test::cheap_key_settings());
+            console.open_for_writing("doc.dir", 1);
+            for (int i = 0; i < 2000; ++i)
+                console.write_file_line(1, "uma linha bem longa de um documento que C nao toma inteiro");
+            console.close_file(1);
+            EXPECT_EQ(error_of([&] { console.seal_document("doc", password("pw")); }), 57);
+            EXPECT_EQ(file_state("doc.dir"), before);
+            EXPECT_EQ(current_.names(), (std::vector<std::string>{".doc.dir.journal", "C", "doc.dir"}));
+            test::forget_journal_keys(current_.path());
+            fs::remove(".doc.dir.journal");
+        }
+    };
+    each_case();
+    auto without_unnamed_files = [&] {
+        if (!test::make_calls_fail({test::no_unnamed_files()})) _exit(3);
+        each_case();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    };
+    EXPECT_EXIT(without_unnamed_files(), ::testing::ExitedWithCode(0), "");
 }
 
 // What a kill between the link and the rename of a seal (or of a journal's rewrite)
@@ -283,6 +305,49 @@ TEST_F(Sealing, EachBlockIsSyncedInTheJournalAndTheSealedCopyBeforeItsName) {
     EXPECT_LT(last_write, synced) << ops;
 }
 
+// A sync of the journal that fails (the disk's error, seen on the writer's thread) ends
+// the run with the old document as it was.
+TEST_F(Sealing, AFailedSyncOfTheJournalEndsTheRunAndSealsNothing) {
+    recording("C");
+    test::write_bytes("doc.dir", "sealed before");
+    const FileState before = file_state("doc.dir");
+    auto in_child = [&] {
+        if (!test::make_calls_fail({{__NR_fdatasync, 0, 0, 0, EIO}})) _exit(3);
+        Console console(device_, test::cheap_key_settings());
+        const int error = error_of([&] {
+            console.open_for_writing("doc.dir", 1);
+            for (int line = 0; line < 40; ++line) console.write_file_line(1, std::string(40, 'a' + line % 26));
+            console.close_file(1);
+            console.seal_document("doc", password("senha"));
+        });
+        _exit(error == 57 && file_state("doc.dir") == before ? 0 : 1);
+    };
+    EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
+    test::forget_journal_keys(current_.path());
+}
+
+// C and D start with no signal blocked or ignored, whatever the program's own mask: a
+// hang-up or a termination sent to them ends them. The fake is a Perl program (Perl is
+// in every Debian system), since a shell clears its mask as it starts; it takes the
+// input and gives nothing back.
+TEST_F(Sealing, CommandsStartWithNoSignalBlockedOrIgnored) {
+    test::write_bytes("D", "#!/usr/bin/perl\nopen(my $in, '<', '/proc/self/status');\nopen(my $out, '>', 'D.signals');\n"
+                           "while (<$in>) { print $out $_ if /^Sig(Blk|Ign)/ }\nclose($out);\nwhile (<STDIN>) {}\n");
+    ASSERT_EQ(chmod("D", 0700), 0);
+    test::write_bytes("doc.dir", plain_form);
+    auto in_child = [&] {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : {SIGHUP, SIGINT, SIGTERM}) sigaddset(&held, sig);
+        if (sigprocmask(SIG_BLOCK, &held, nullptr) != 0 || signal(SIGQUIT, SIG_IGN) == SIG_ERR) _exit(3);
+        Console console(device_, test::cheap_key_settings());
+        _exit(console.unseal_document("doc", password("senha")) == DocumentFound::sealed ? 0 : 1);
+    };
+    EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
+    // Perl ignores SIGFPE (0x80) itself as it starts.
+    EXPECT_EQ(test::read_bytes("D.signals"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000080\n");
+}
+
 // A document of 300 lines of 250 characters: more than a pipe holds.
 void write_long_document(Console& console, const std::string& name) {
     console.open_for_writing(name, 1);
@@ -383,6 +448,61 @@ TEST_F(Sealing, LeftoversOfEarlierVersionsGoOnlyWhenRedundant) {
     for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
     EXPECT_TRUE(fs::exists(".doc.dir.Q1w2E3"));
     EXPECT_EQ(file_state("doc.dir"), before);
+}
+
+// Once leftovers are gone, the folder is synced at once, so that they do not come back
+// after a power cut: counted by the fault hook in a process of its own.
+TEST_F(Sealing, TheFolderIsSyncedAfterTheLeftoversGo) {
+    test::write_fake_cipher("D", "cat <&3 >/dev/null\ncat");
+    test::write_bytes("doc.dir", plain_form);
+    test::write_bytes(".doc.dir.a1B2c3", std::string(plain_form).substr(0, 10));
+    const std::string counter = current_.path("ops");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("KELU_FAULT_KILL_AT", "0", 1);
+        setenv("KELU_FAULT_COUNTER", counter.c_str(), 1);
+        read_fault_setting();
+        Console console(device_, test::cheap_key_settings());
+        console.unseal_document("doc", password("senha"));
+        _exit(fs::exists(".doc.dir.a1B2c3") ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string ops = test::read_bytes(counter);
+    // The leftover's removal is the first; the folder's sync comes right after it.
+    const std::size_t removed = ops.find('d');
+    ASSERT_NE(removed, std::string::npos) << ops;
+    EXPECT_EQ(ops.substr(removed, 2), "df") << ops;
+}
+
+// Another user's files that look like leftovers are neither read nor removed: as root
+// they are given to "nobody"; an ordinary user, root in a user and mount namespace of
+// its own, binds the real root's file over them (which no removal could take away: what
+// shows is whether they were read).
+TEST_F(Sealing, AnotherUsersLeftoversAreNeitherReadNorRemoved) {
+    test::write_fake_cipher("D", "cat <&3 >/dev/null\ncat");
+    test::write_bytes("doc.dir", plain_form);
+    test::write_bytes(".doc.dir.a1B2c3", std::string(plain_form).substr(0, 10));  // redundant, were it ours
+    test::write_bytes("doc.tmp", "\"not accounted for\"\r\n");                 // would end the open
+    auto in_child = [&] {
+        if (geteuid() == 0) {
+            for (const char* name : {".doc.dir.a1B2c3", "doc.tmp"})
+                if (chown(name, 65534, 65534) != 0) _exit(3);
+        } else {
+            struct stat root_file {};
+            if (!test::enter_own_mounts(true) || stat("/etc/passwd", &root_file) != 0 || root_file.st_uid == geteuid())
+                _exit(3);
+            for (const char* name : {".doc.dir.a1B2c3", "doc.tmp"})
+                if (mount("/etc/passwd", name, nullptr, MS_BIND, nullptr) != 0) _exit(3);
+        }
+        Console console(device_, test::cheap_key_settings());
+        const bool opened = error_of([&] { console.unseal_document("doc", password("senha")); }) == 0 &&
+                            read_document(console, "doc.dir").size() == 2;
+        _exit(opened && fs::exists(".doc.dir.a1B2c3") && fs::exists("doc.tmp") ? 0 : 1);
+    };
+    EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
 }
 
 // What a kill in an earlier version left: the document under both names, one sealed and

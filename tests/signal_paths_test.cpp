@@ -3,7 +3,7 @@
 // page prompt, at the print confirmation, while the printer takes the lines or finishes
 // its job): a signal ends it at once with status 1 and the terminal in the modes it had
 // before; whatever way it ends, the document's file is as it was (bytes, inode, time)
-// and no line of the text lies in any file of the folder, TMPDIR or HOME.
+// and no line of the text lies in any file of the folder, the temporary folders or a home.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

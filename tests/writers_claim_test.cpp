@@ -143,6 +143,7 @@ TEST_F(WritersClaim, AnotherUserIsRefusedAtTheName) {
         EXPECT_EQ(test::read_bytes(journal), before);
         kill(holder, SIGKILL);
         waitpid(holder, nullptr, 0);
+        test::forget_journal_keys(folder.path());
         fs::remove(journal);
     }
     ASSERT_EQ(chdir(folder.path().c_str()), 0);

@@ -1,5 +1,6 @@
 #include "support/disk_traces.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,10 +29,11 @@ std::string unique_marker() {
 
 std::vector<std::string> files_holding(const std::string& text, const std::vector<std::string>& except,
                                        std::optional<fs::file_time_type> since) {
-    std::set<std::string> roots{fs::current_path().string()};
-    const char* tmpdir = std::getenv("TMPDIR");
-    roots.insert(tmpdir && *tmpdir ? tmpdir : "/tmp");
+    // The run's own TMPDIR and HOME, and the real ones, whatever a test set.
+    std::set<std::string> roots{fs::current_path().string(), "/tmp", "/var/tmp", "/dev/shm"};
+    if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir && *tmpdir) roots.insert(tmpdir);
     if (const char* home = std::getenv("HOME"); home && *home) roots.insert(home);
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir && *user->pw_dir) roots.insert(user->pw_dir);
     std::set<std::string> found;
     for (const std::string& root : roots) {
         std::error_code error;

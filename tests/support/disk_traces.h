@@ -23,8 +23,9 @@ FileState file_state(const std::string& path);
 // A word no other test writes: the text's mark for files_holding.
 std::string unique_marker();
 
-// The files under TMPDIR (or /tmp), HOME and the current folder whose bytes hold the
-// text, but the paths excepted (a printer's destination). Only files changed since the
+// The files under the current folder, TMPDIR and HOME, /tmp, /var/tmp, /dev/shm and the
+// user's home of the password database, whose bytes hold the text, but the paths
+// excepted (a printer's destination). Only files changed since the
 // moment are read, when one is given: a run can leave the text in no other.
 std::vector<std::string> files_holding(const std::string& text, const std::vector<std::string>& except,
                                        std::optional<std::filesystem::file_time_type> since = std::nullopt);

@@ -2,9 +2,12 @@
 
 #include <keyutils.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "console/sealing/journal_form.h"
 #include "console/system/keyring.h"
@@ -55,6 +58,26 @@ void unlink_journal_keys(const std::string& folder) {
         const key_serial_t key = keyctl_search(keyring, "user", description.c_str(), 0);
         if (key >= 0) keyctl_unlink(key, keyring);
     }
+}
+
+bool expire_journal_keys(const std::string& folder) {
+    const key_serial_t keyring = keyctl_get_persistent(-1, KEY_SPEC_PROCESS_KEYRING);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (!entry.path().filename().string().ends_with(".journal")) continue;
+        const std::string description = journal_key(entry.path().string());
+        if (description.empty()) continue;
+        const key_serial_t key = keyctl_search(keyring, "user", description.c_str(), 0);
+        if (key < 0 || keyctl_set_timeout(key, 1) != 0) return false;
+        // A wait for the kernel's clock, not a measure of the program.
+        bool gone = false;
+        for (int look = 0; look < 100 && !gone; ++look) {
+            gone = keyctl_search(keyring, "user", description.c_str(), 0) < 0 && errno == EKEYEXPIRED;
+            if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!gone) return false;
+    }
+    return true;
 }
 
 std::string proc_keys_line(const std::string& description) {

@@ -12,6 +12,10 @@ void forget_journal_keys(const std::string& folder);
 // then says the keys are not there (ENOKEY), as for a key never made or expired away.
 void unlink_journal_keys(const std::string& folder);
 
+// Gives the journals' keys a second to live and waits until the kernel says they expired
+// (EKEYEXPIRED); false when one did not.
+bool expire_journal_keys(const std::string& folder);
+
 // The description of the key of the journal at the path; empty for one without a key.
 std::string journal_key(const std::string& path);
 

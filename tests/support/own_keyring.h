@@ -6,15 +6,26 @@
 
 namespace kelu::test {
 
-// A user namespace of the process's own, as the same user (with CLONE_NEWNS among the
-// flags, a mount namespace too, where an ordinary user may mount); false when none can
-// be made here.
-bool enter_own_user_namespace(int more_flags = 0);
+// False when no user namespace can be made here. With every_user (for root, who may),
+// every user and group id is mapped to itself, so that root keeps its power over the
+// files of others (chown, a drop to "nobody").
+bool enter_own_keyring(bool every_user = false);
 
-// False when no user namespace can be made here.
-inline bool enter_own_keyring() { return enter_own_user_namespace(); }
+// Gives up the powers an ordinary user has over its own files in a namespace it made,
+// so that a test process acts as the user it is.
+bool drop_namespace_powers();
+
+// The same, with a mount namespace of the test's own as well: an ordinary user may
+// mount there (a tmpfs, a file bound over another), as the same user, or as the
+// namespace's root, to whom the files of every other user (the real root's, "nobody"'s
+// included) belong to another.
+bool enter_own_mounts(bool as_root = false);
 
 // The live keys named "kelu-journal:..." that the user's persistent keyring holds.
 int live_journal_keys();
+
+// Takes them all away: for the keys of journals a killed run left under a private name,
+// which no journal names any more. Only in a keyring of the test's own.
+void forget_every_journal_key();
 
 }  // namespace kelu::test

@@ -71,10 +71,13 @@ Journal::Journal(const Folder& folder, const std::string& file_name, JournalIden
 
 Journal::~Journal() {
     writer_.reset();
-    if (own_file_ && (chunks_ == 0 || !keyed()) && folder_.holds(file_name_, fd_.get())) {
+    const bool named = own_file_ && folder_.holds(file_name_, fd_.get());
+    if (named && (chunks_ == 0 || !keyed())) {
         if (folder_.remove(file_name_)) folder_.sync();
     }
-    if (chunks_ == 0) drop_key();
+    // The key stays only with blocks that a next run can still find (not those of a
+    // journal removed meanwhile, with its folder say).
+    if (chunks_ == 0 || !named) drop_key();
 }
 
 void Journal::drop_key() {
