@@ -262,11 +262,13 @@ TEST_F(ChangePassword, TheUsualRefusals) {
     }
     EXPECT_EQ(test::file_state("doc.dir"), before);
 
-    test::give_to_ordinary_user(folder.path());
+    // As root the folder goes to the ordinary user, who then tries; an ordinary user is one.
+    const bool root = geteuid() == 0;
+    if (root) test::give_to_ordinary_user(folder.path());
     ASSERT_EQ(chmod(folder.path().c_str(), 0555), 0);
     const pid_t child = fork();
     if (child == 0) {
-        test::become_ordinary_user();
+        if (root) test::become_ordinary_user();
         const Ended ended = change(old_to_new("velha", "nova"));
         _exit(ended.status == change_not_writable && ended.output.find("não pode ser escrita") != std::string::npos
                   ? 0
