@@ -19,6 +19,7 @@
 #include "support/env_setting.h"
 #include "support/fake_cipher.h"
 #include "support/file_bytes.h"
+#include "support/process_state.h"
 #include "support/pty_program.h"
 #include "support/reading_fixture.h"
 #include "support/real_cipher.h"
@@ -47,14 +48,7 @@ std::vector<long> pids_in(const std::string& path) {
     return pids;
 }
 
-// Gone, or a zombie of nobody's waiting.
-bool process_ended(long pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const std::size_t close = line.rfind(')');
-    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
-}
+bool process_ended(long pid) { return test::process_ended(static_cast<pid_t>(pid)); }
 
 bool all_ended(const std::vector<long>& pids) {
     return std::all_of(pids.begin(), pids.end(), process_ended);

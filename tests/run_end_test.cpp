@@ -17,6 +17,7 @@
 #include "support/expect_error.h"
 #include "support/env_setting.h"
 #include "support/fake_cipher.h"
+#include "support/process_state.h"
 #include "support/real_cipher.h"
 #include "support/scripted_device.h"
 #include "support/temp_folder.h"
@@ -46,11 +47,7 @@ bool ended(const std::string& pid_file) {
     std::ifstream file(pid_file);
     long pid = 0;
     if (!(file >> pid) || pid <= 0) return false;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    std::size_t close = line.rfind(')');
-    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+    return test::process_ended(static_cast<pid_t>(pid));
 }
 
 // Whether it has ended, or does within a bound far above what a killed process takes to

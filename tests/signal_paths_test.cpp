@@ -27,6 +27,7 @@
 
 #include "common/sealed_format.h"
 #include "console/console.h"
+#include "support/process_state.h"
 #include "support/pty_program.h"
 #include "support/pty_steps.h"
 #include "support/reading_fixture.h"
@@ -219,25 +220,8 @@ TEST_F(SignalPaths, AtTheMainScreen) {
     end_by(kelu, SIGTERM);
 }
 
-std::vector<pid_t> children_of(pid_t parent) {
-    std::vector<pid_t> children;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream in(entry.path() / "stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::istringstream fields(stat.substr(close + 2));
-        std::string state;
-        pid_t ppid = 0;
-        fields >> state >> ppid;
-        if (ppid == parent) children.push_back(std::stoi(name));
-    }
-    return children;
-}
-
 bool gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+using test::children_of;
 
 TEST_F(SignalPaths, WhileTheListingRunsAndInThePauseAfterIt) {
     seal(test::quoted_lines({"linha"}));

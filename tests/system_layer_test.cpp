@@ -21,6 +21,7 @@
 #include "console/system/pipe.h"
 #include "console/system/readiness.h"
 #include "console/system/run_signals.h"
+#include "support/process_state.h"
 #include "support/temp_folder.h"
 #include "support/test_settings.h"
 
@@ -115,14 +116,7 @@ TEST(SystemLayer, TheRunsBreakAndHangUpEndEveryWait) {
     EXPECT_EXIT(_exit(waits_after(run_signals::note_hangup)), ::testing::ExitedWithCode(0), "");
 }
 
-// Whether the process has ended (a zombie that nobody reaps counts as ended).
-bool gone(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    std::size_t close = line.rfind(')');
-    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
-}
+bool gone(pid_t pid) { return test::process_ended(pid); }
 
 // Waits for the condition a generous while; whether it came.
 template <class Condition>
