@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -36,48 +37,54 @@ std::string journal_key(const std::string& path) {
     return description;
 }
 
+namespace {
+
+// Calls each with the description of every journal key of the journals in the folder and
+// below it; stops at the first false.
+bool each_journal_key(const std::string& folder, const std::function<bool(const std::string&)>& each) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (!entry.path().filename().string().ends_with(".journal") || !entry.is_regular_file(error)) continue;
+        const std::string description = journal_key(entry.path().string());
+        if (!description.empty() && !each(description)) return false;
+    }
+    return true;
+}
+
+key_serial_t persistent_keyring() { return keyctl_get_persistent(-1, KEY_SPEC_PROCESS_KEYRING); }
+
+}  // namespace
+
 void forget_journal_keys(const std::string& folder) {
     std::optional<Keyring> keyring = Keyring::open();
-    std::error_code error;
     if (!keyring) return;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.ends_with(".journal") || !entry.is_regular_file(error)) continue;
-        const std::string description = journal_key(entry.path().string());
-        if (!description.empty()) keyring->remove(description);
-    }
+    each_journal_key(folder, [&](const std::string& description) {
+        keyring->remove(description);
+        return true;
+    });
 }
 
 void unlink_journal_keys(const std::string& folder) {
-    const key_serial_t keyring = keyctl_get_persistent(-1, KEY_SPEC_PROCESS_KEYRING);
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
-        if (!entry.path().filename().string().ends_with(".journal")) continue;
-        const std::string description = journal_key(entry.path().string());
-        if (description.empty()) continue;
+    const key_serial_t keyring = persistent_keyring();
+    each_journal_key(folder, [&](const std::string& description) {
         const key_serial_t key = keyctl_search(keyring, "user", description.c_str(), 0);
         if (key >= 0) keyctl_unlink(key, keyring);
-    }
+        return true;
+    });
 }
 
 bool expire_journal_keys(const std::string& folder) {
-    const key_serial_t keyring = keyctl_get_persistent(-1, KEY_SPEC_PROCESS_KEYRING);
-    std::error_code error;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
-        if (!entry.path().filename().string().ends_with(".journal")) continue;
-        const std::string description = journal_key(entry.path().string());
-        if (description.empty()) continue;
+    const key_serial_t keyring = persistent_keyring();
+    return each_journal_key(folder, [&](const std::string& description) {
         const key_serial_t key = keyctl_search(keyring, "user", description.c_str(), 0);
         if (key < 0 || keyctl_set_timeout(key, 1) != 0) return false;
         // A wait for the kernel's clock, not a measure of the program.
-        bool gone = false;
-        for (int look = 0; look < 100 && !gone; ++look) {
-            gone = keyctl_search(keyring, "user", description.c_str(), 0) < 0 && errno == EKEYEXPIRED;
-            if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int look = 0; look < 100; ++look) {
+            if (keyctl_search(keyring, "user", description.c_str(), 0) < 0 && errno == EKEYEXPIRED) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        if (!gone) return false;
-    }
-    return true;
+        return false;
+    });
 }
 
 std::string proc_keys_line(const std::string& description) {

@@ -86,8 +86,8 @@ void Journal::drop_key() {
 }
 
 // What the first chunk binds: the header, where the journal lies and whose it is.
-std::string Journal::first_chunk_data() const {
-    std::string associated = header_;
+std::string Journal::first_chunk_data(std::string_view header) const {
+    std::string associated(header);
     append_little_endian(associated, identity_.folder.device, 8);
     append_little_endian(associated, identity_.folder.inode, 8);
     append_little_endian(associated, identity_.user, 4);
@@ -95,7 +95,7 @@ std::string Journal::first_chunk_data() const {
 }
 
 void Journal::seal_chunk(std::string& out, std::string_view block, bool first) {
-    const std::string associated = first ? first_chunk_data() : std::string();
+    const std::string associated = first ? first_chunk_data(header_) : std::string();
     LockedString chunk(block.size() + chunk_overhead, '\0');
     unsigned long long length = 0;
     crypto_secretstream_xchacha20poly1305_push(&keys_->stream, reinterpret_cast<unsigned char*>(chunk.data()), &length,
@@ -167,12 +167,17 @@ void Journal::replace_with(Fresh& fresh, int old_fd, std::optional<KeySerial> ol
 }
 
 // What a journal that no run holds is to this run.
-Journal::Verdict Journal::judge(int fd, LockedString& lines, std::optional<KeySerial>& old_key, bool modes_hold) {
+// The bytes of a journal this run may judge: this user's, within a journal's bound, and,
+// where modes are kept, open to no one else (others could have changed it).
+std::optional<LockedString> Journal::own_journal(int fd, bool modes_hold) const {
     const std::optional<FileMarks> status = regular_file_marks(fd);
-    if (!status || status->owner != identity_.user || status->size > largest_journal()) return Verdict::left_alone;
-    // Where modes are kept, one open to others may have been changed by them.
-    if (modes_hold && (status->mode & 077) != 0) return Verdict::left_alone;
-    const std::optional<LockedString> bytes = read_to_end(fd, largest_journal());
+    if (!status || status->owner != identity_.user || status->size > largest_journal()) return std::nullopt;
+    if (modes_hold && (status->mode & 077) != 0) return std::nullopt;
+    return read_to_end(fd, largest_journal());
+}
+
+Journal::Verdict Journal::judge(int fd, LockedString& lines, std::optional<KeySerial>& old_key, bool modes_hold) {
+    const std::optional<LockedString> bytes = own_journal(fd, modes_hold);
     if (!bytes) return Verdict::left_alone;
     const std::string_view file(*bytes);
     const auto read = read_header(file);
@@ -200,11 +205,7 @@ Journal::Verdict Journal::judge(int fd, LockedString& lines, std::optional<KeySe
     const Records records = read_records(file.substr(header_size), chunk_overhead);
     if (records.damaged) return Verdict::left_alone;
 
-    std::string associated(file.substr(0, header_size));
-    append_little_endian(associated, identity_.folder.device, 8);
-    append_little_endian(associated, identity_.folder.inode, 8);
-    append_little_endian(associated, identity_.user, 4);
-    associated += identity_.folded_name;
+    const std::string associated = first_chunk_data(file.substr(0, header_size));
     LockedString recovered;
     for (std::size_t k = 0; k < records.chunks.size(); ++k) {
         const std::string_view chunk = records.chunks[k];
@@ -313,10 +314,7 @@ void Journal::renew_key(KeySerial key) {
 
 // A journal of this user's that only claims the name: no key, no block.
 bool Journal::bare_claim(int fd, bool modes_hold) const {
-    const std::optional<FileMarks> status = regular_file_marks(fd);
-    if (!status || status->owner != identity_.user || status->size > largest_journal()) return false;
-    if (modes_hold && (status->mode & 077) != 0) return false;
-    const std::optional<LockedString> bytes = read_to_end(fd, largest_journal());
+    const std::optional<LockedString> bytes = own_journal(fd, modes_hold);
     if (!bytes) return false;
     const auto read = read_header(std::string_view(*bytes));
     return read && read->first.version >= 2 && !read->first.keyed && read->second == bytes->size();

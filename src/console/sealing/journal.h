@@ -87,7 +87,8 @@ private:
     Verdict judge(int fd, LockedString& lines, std::optional<KeySerial>& old_key, bool modes_hold);
     void replace_with(Fresh& fresh, int old_fd, std::optional<KeySerial> old_key);
     void become(std::unique_ptr<Fresh> fresh);
-    std::string first_chunk_data() const;
+    std::string first_chunk_data(std::string_view header) const;
+    std::optional<LockedString> own_journal(int fd, bool modes_hold) const;
     void seal_chunk(std::string& out, std::string_view block, bool first);
     void drop_key();
     void renew_key(KeySerial key);
