@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,6 +76,24 @@ protected:
     const Secret& password(const char* text) {
         secret_.assign(text);
         return secret_;
+    }
+
+    // The file operations of what run does, counted by the fault hook in a process of its
+    // own, which ends with run's status.
+    std::string operations_of(const std::function<int(Console&)>& run) {
+        const std::string counter = current_.path("ops");
+        pid_t child = fork();
+        if (child == 0) {
+            setenv("KELU_FAULT_KILL_AT", "0", 1);
+            setenv("KELU_FAULT_COUNTER", counter.c_str(), 1);
+            read_fault_setting();
+            Console console(device_, test::cheap_key_settings());
+            _exit(run(console));
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return test::read_bytes(counter);
     }
 
     Secret secret_;
@@ -257,29 +276,19 @@ TEST_F(Sealing, FailingSealingEndsTheRunAndKeepsTheOldDocument) {
     }
 }
 
-// Every step of writing, counted by the fault hook in a process of its own: each block
-// that goes out reaches the journal's disk (its data synced) before the next, and the
-// sealed copy reaches the disk before its name does, the name right after.
+// Every step of writing, counted by the fault hook: the journal reaches the disk with its
+// header before its name, each block is synced on the writer's thread after it is
+// written and the last before C starts, and the sealed copy reaches the disk before its
+// name does, the name right after.
 TEST_F(Sealing, EachBlockIsSyncedInTheJournalAndTheSealedCopyBeforeItsName) {
     recording("C");
-    const std::string counter = current_.path("ops");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setenv("KELU_FAULT_KILL_AT", "0", 1);
-        setenv("KELU_FAULT_COUNTER", counter.c_str(), 1);
-        read_fault_setting();
-        Console console(device_, test::cheap_key_settings());
+    const std::string ops = operations_of([&](Console& console) {
         console.open_for_writing("doc.dir", 1);
         for (int line = 0; line < 40; ++line) console.write_file_line(1, std::string(40, 'a' + line % 26));
         console.close_file(1);
         console.seal_document("doc", password("senha"));
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const std::string ops = test::read_bytes(counter);
+        return 0;
+    });
     const std::size_t command = ops.find('s');
     ASSERT_NE(command, std::string::npos) << ops;
     const std::string writing = ops.substr(0, command);
@@ -456,21 +465,10 @@ TEST_F(Sealing, TheFolderIsSyncedAfterTheLeftoversGo) {
     test::write_fake_cipher("D", "cat <&3 >/dev/null\ncat");
     test::write_bytes("doc.dir", plain_form);
     test::write_bytes(".doc.dir.a1B2c3", std::string(plain_form).substr(0, 10));
-    const std::string counter = current_.path("ops");
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        setenv("KELU_FAULT_KILL_AT", "0", 1);
-        setenv("KELU_FAULT_COUNTER", counter.c_str(), 1);
-        read_fault_setting();
-        Console console(device_, test::cheap_key_settings());
+    const std::string ops = operations_of([&](Console& console) {
         console.unseal_document("doc", password("senha"));
-        _exit(fs::exists(".doc.dir.a1B2c3") ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const std::string ops = test::read_bytes(counter);
+        return fs::exists(".doc.dir.a1B2c3") ? 1 : 0;
+    });
     // The leftover's removal is the first; the folder's sync comes right after it.
     const std::size_t removed = ops.find('d');
     ASSERT_NE(removed, std::string::npos) << ops;
