@@ -28,6 +28,7 @@
 #include "base/fault_hook.h"
 #include "support/own_keyring.h"
 #include "support/pty_program.h"
+#include "support/pty_steps.h"
 #include "support/real_cipher.h"
 #include "support/scripted_device.h"
 #include "support/temp_folder.h"
@@ -76,11 +77,7 @@ protected:
         run_started = fs::file_time_type::clock::now() - std::chrono::seconds(1);
         test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu");
         script.run(kelu);
-        // A run that stopped at its report, or anywhere else, is given keys until it ends.
-        for (int tries = 0; tries < 100 && kelu.running(); ++tries) {
-            kelu.read_for(100);
-            kelu.type("\r");
-        }
+        test::type_until_it_ends(kelu);
         if (!kelu.wait_for_end()) {
             kill(kelu.pid(), SIGKILL);
             kelu.wait_for_end();

@@ -23,6 +23,7 @@
 #include "support/journal_keys.h"
 #include "support/ordinary_user.h"
 #include "support/pty_program.h"
+#include "support/pty_steps.h"
 #include "support/scripted_device.h"
 #include "support/temp_folder.h"
 #include "support/test_settings.h"
@@ -85,11 +86,7 @@ TEST_F(WritersClaim, ARunOfAnotherEnvironmentIsRefusedAndTheKilledWritersLinesCo
             ASSERT_TRUE(second.wait_for("Digite o nome do arquivo"));
             second.type("TWO\r");
             EXPECT_TRUE(second.wait_for("Permission denied"));
-            // Keys typed before the report's prompt waits are dropped: one goes in until it ends.
-            for (int tries = 0; tries < 100 && second.running(); ++tries) {
-                second.read_for(100);
-                second.type("\r");
-            }
+            test::type_until_it_ends(second);
             EXPECT_FALSE(second.running());
         }
         EXPECT_EQ(folder.read(journal), journal_of_first);

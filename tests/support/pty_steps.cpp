@@ -30,4 +30,11 @@ void write_document(PtyProgram& kelu, const std::string& name, const std::string
     kelu.type(password + "\r");
 }
 
+void type_until_it_ends(PtyProgram& kelu) {
+    for (int tries = 0; tries < 100 && kelu.running(); ++tries) {
+        kelu.read_for(100);
+        kelu.type("\r");
+    }
+}
+
 }  // namespace kelu::test

@@ -16,4 +16,8 @@ void open_document(PtyProgram& kelu, const std::string& name, const std::string&
 // and the password twice.
 void write_document(PtyProgram& kelu, const std::string& name, const std::string& line, const std::string& password);
 
+// Gives a run that stopped at its report (or anywhere else) Enter after Enter until it
+// ends: keys typed before the report's prompt waits are dropped.
+void type_until_it_ends(PtyProgram& kelu);
+
 }  // namespace kelu::test
