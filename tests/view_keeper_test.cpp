@@ -105,6 +105,27 @@ TEST(ViewKeeper, TheViewerSeesInWhatIsKeptWhatItSeesInTheWhole) {
     }
 }
 
+// What is kept is the whole text when nothing came after the byte that filled the
+// keeper: a text ended by Ctrl-Z, or one of just what the viewer reads and one byte more.
+TEST(ViewKeeper, AWholeTextEndingWhereTheViewerStopsIsKeptExact) {
+    const std::string line = "\"a line\"\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool exact;
+    } cases[] = {
+        {"ended by Ctrl-Z", repeated(line, 3) + "\x1a", true},
+        {"the viewer's lines and one byte", repeated(line, viewer_reach) + "\"", true},
+        {"a byte after the Ctrl-Z", repeated(line, 3) + "\x1ax", false},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t chunk : {1u, 4096u}) {
+            SCOPED_TRACE(std::string(c.what) + " (pieces of " + std::to_string(chunk) + ")");
+            EXPECT_EQ(kept_of(c.bytes, chunk, TextStore::default_capacity).exact, c.exact);
+        }
+    }
+}
+
 TEST(ViewKeeper, KeepsOnlyWhatTheViewerReadsOfAHugeText) {
     // A gigabyte of short lines, as D gives a plain copy: the lines the viewer shows and
     // the one byte it looks at after them.

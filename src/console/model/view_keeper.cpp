@@ -16,8 +16,9 @@ ViewKeeper::ViewKeeper(std::size_t store_capacity) : store_(store_capacity), mos
 
 void ViewKeeper::add(std::string_view bytes) {
     // Once the viewer has all it reads, the rest goes as it comes.
-    for (std::size_t at = 0; at < bytes.size() && !full_; ++at) add_byte(static_cast<unsigned char>(bytes[at]));
-    if (full_ && !bytes.empty()) kept_.exact = false;
+    std::size_t at = 0;
+    for (; at < bytes.size() && !full_; ++at) add_byte(static_cast<unsigned char>(bytes[at]));
+    if (at < bytes.size()) kept_.exact = false;
 }
 
 void ViewKeeper::stop(bool too_long) {
