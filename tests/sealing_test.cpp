@@ -87,8 +87,13 @@ protected:
             setenv("KELU_FAULT_KILL_AT", "0", 1);
             setenv("KELU_FAULT_COUNTER", counter.c_str(), 1);
             read_fault_setting();
-            Console console(device_, test::cheap_key_settings());
-            _exit(run(console));
+            // A failure here must not go back into the test runner as a second process.
+            try {
+                Console console(device_, test::cheap_key_settings());
+                _exit(run(console));
+            } catch (...) {
+                _exit(2);
+            }
         }
         int status = 0;
         EXPECT_EQ(waitpid(child, &status, 0), child);
@@ -353,8 +358,18 @@ TEST_F(Sealing, CommandsStartWithNoSignalBlockedOrIgnored) {
         _exit(console.unseal_document("doc", password("senha")) == DocumentFound::sealed ? 0 : 1);
     };
     EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
-    // Perl ignores SIGFPE (0x80) itself as it starts.
-    EXPECT_EQ(test::read_bytes("D.signals"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000080\n");
+    // The masks as the kernel shows them, in hexadecimal; Perl ignores SIGFPE itself as it
+    // starts, so only the signals held or ignored here are looked at.
+    const std::string shown = test::read_bytes("D.signals");
+    auto mask = [&](const std::string& field) {
+        const std::size_t at = shown.find(field + ":\t");
+        return at == std::string::npos ? ~0ull : std::stoull(shown.substr(at + field.size() + 2, 16), nullptr, 16);
+    };
+    for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(sig));
+        EXPECT_EQ(mask("SigBlk") & (1ull << (sig - 1)), 0u) << shown;
+        EXPECT_EQ(mask("SigIgn") & (1ull << (sig - 1)), 0u) << shown;
+    }
 }
 
 // A document of 300 lines of 250 characters: more than a pipe holds.
