@@ -28,20 +28,14 @@ std::string journal_key(const std::string& path) {
     const std::string bytes = read_file(path);
     const auto header = read_header(bytes);
     if (!header || !header->first.keyed) return {};
-    static const char digits[] = "0123456789abcdef";
-    std::string description = "kelu-journal:";
-    for (unsigned char c : header->first.key_id) {
-        description += digits[c >> 4];
-        description += digits[c & 15];
-    }
-    return description;
+    return journal_key_description(header->first.key_id);
 }
 
 namespace {
 
 // Calls each with the description of every journal key of the journals in the folder and
 // below it; stops at the first false.
-bool each_journal_key(const std::string& folder, const std::function<bool(const std::string&)>& each) {
+bool each_key_of_journals_in(const std::string& folder, const std::function<bool(const std::string&)>& each) {
     std::error_code error;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
         if (!entry.path().filename().string().ends_with(".journal") || !entry.is_regular_file(error)) continue;
@@ -58,7 +52,7 @@ key_serial_t persistent_keyring() { return keyctl_get_persistent(-1, KEY_SPEC_PR
 void forget_journal_keys(const std::string& folder) {
     std::optional<Keyring> keyring = Keyring::open();
     if (!keyring) return;
-    each_journal_key(folder, [&](const std::string& description) {
+    each_key_of_journals_in(folder, [&](const std::string& description) {
         keyring->remove(description);
         return true;
     });
@@ -66,7 +60,7 @@ void forget_journal_keys(const std::string& folder) {
 
 void unlink_journal_keys(const std::string& folder) {
     const key_serial_t keyring = persistent_keyring();
-    each_journal_key(folder, [&](const std::string& description) {
+    each_key_of_journals_in(folder, [&](const std::string& description) {
         const key_serial_t key = keyctl_search(keyring, "user", description.c_str(), 0);
         if (key >= 0) keyctl_unlink(key, keyring);
         return true;
@@ -75,7 +69,7 @@ void unlink_journal_keys(const std::string& folder) {
 
 bool expire_journal_keys(const std::string& folder) {
     const key_serial_t keyring = persistent_keyring();
-    return each_journal_key(folder, [&](const std::string& description) {
+    return each_key_of_journals_in(folder, [&](const std::string& description) {
         const key_serial_t key = keyctl_search(keyring, "user", description.c_str(), 0);
         if (key < 0 || keyctl_set_timeout(key, 1) != 0) return false;
         // A wait for the kernel's clock, not a measure of the program.

@@ -30,12 +30,6 @@ constexpr int most_looks = 8;
 
 const unsigned char* bytes_of(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
-std::string key_description(std::string_view key_id) {
-    char hex[2 * journal_key_id_size + 1];
-    sodium_bin2hex(hex, sizeof hex, bytes_of(key_id), key_id.size());
-    return std::string("kelu-journal:") + hex;
-}
-
 [[noreturn]] void fail_writing(int error) { fail(file_error(FileAction::transfer, error, false)); }
 
 // Where the file system locks nothing (ENOLCK), the name is claimed by the file alone.
@@ -120,7 +114,7 @@ std::unique_ptr<Journal::Fresh> Journal::make_fresh(bool keyed) {
     if (keyed && keyring_) {
         randombytes_buf(header.key_id.data(), header.key_id.size());
         randombytes_buf(keys_->key.data(), key_size);
-        key_serial_ = keyring_->add(key_description(header.key_id), keys_->key.data(), key_size, key_timeout);
+        key_serial_ = keyring_->add(journal_key_description(header.key_id), keys_->key.data(), key_size, key_timeout);
     }
     header.keyed = key_serial_.has_value();
     if (header.keyed)
@@ -192,7 +186,7 @@ Journal::Verdict Journal::judge(int fd, LockedString& lines, std::optional<KeySe
     }
     if (!keyring_) return Verdict::left_alone;
     KeySerial serial = 0;
-    switch (keyring_->find(key_description(header.key_id), keys_->old_key.data(), key_size, &serial)) {
+    switch (keyring_->find(journal_key_description(header.key_id), keys_->old_key.data(), key_size, &serial)) {
     case KeyLookup::found: break;
     // Where every file seems to have one owner, another's journal may look like this one's.
     case KeyLookup::gone: return modes_hold ? Verdict::replace : Verdict::left_alone;

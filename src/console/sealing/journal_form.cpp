@@ -34,6 +34,12 @@ std::string checksum(std::string_view bytes) {
 
 }  // namespace
 
+std::string journal_key_description(std::string_view key_id) {
+    char hex[2 * journal_key_id_size + 1];
+    sodium_bin2hex(hex, sizeof hex, reinterpret_cast<const unsigned char*>(key_id.data()), key_id.size());
+    return std::string("kelu-journal:") + hex;
+}
+
 std::size_t largest_journal() {
     const std::size_t blocks = (most_lines * longest_line_bytes + journal_block - 1) / journal_block;
     return version_2_size + blocks * (4 + journal_block + chunk_overhead);

@@ -46,6 +46,9 @@ struct JournalHeader {
     MachinePlace place;         // empty in version 1
 };
 
+// The description of a journal's key in the keyring: "kelu-journal:" and its id in hex.
+std::string journal_key_description(std::string_view key_id);
+
 // The header's bytes, version 2.
 std::string header_bytes(const JournalHeader& header);
 // The header at the start of a journal's bytes, and its size; nothing when it is not a
