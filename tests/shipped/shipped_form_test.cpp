@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -93,9 +94,11 @@ protected:
         const std::string sealed = folder.read("doc.dir");
         EXPECT_TRUE(sealed.starts_with("KELUSEAL"));
         EXPECT_EQ(sealed.find(marker), std::string::npos);
-        EXPECT_EQ(test::files_holding(marker, {printed}), std::vector<std::string>{});
+        EXPECT_EQ(test::files_holding(marker, {printed}, started), std::vector<std::string>{});
     }
 
+    // Only files changed since the test began can hold its text.
+    const fs::file_time_type started = fs::file_time_type::clock::now() - std::chrono::seconds(1);
     // No setting of the tests reaches the shipped kelu.
     test::EnvSetting no_cipher_dir{"KELU_CIPHER_DIR", std::nullopt};
     test::EnvSetting no_opslimit{"KELU_KDF_OPSLIMIT", std::nullopt};
@@ -149,7 +152,9 @@ TEST_F(ShippedForm, AJournalIsTakenUpAfterAKill) {
     {
         test::PtyProgram kelu(kelu_path);
         start_writing(kelu, lines);
-        kelu.read_for(500);  // the writer's thread syncs the block that went out
+        // The block that went out is written before its line's echo; the kill comes once
+        // the journal shows it.
+        for (int look = 0; look < 1000 && fs::file_size(".doc.dir.journal") <= 200; ++look) kelu.read_for(10);
         ASSERT_EQ(kill(kelu.pid(), SIGKILL), 0);
         kelu.wait_for_end();
     }
