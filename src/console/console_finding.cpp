@@ -17,10 +17,6 @@ namespace kelu {
 
 namespace {
 
-// A document this program writes is at most some 124 KB; one of an earlier version or
-// written by hand may be larger, but not beyond this.
-constexpr std::uint64_t largest_searched_file = version_1_largest_file;
-
 // The entry's name in code page 437, when every character of it has a byte there.
 std::optional<Text> name_in_437(const std::string& utf8) {
     Text out;

@@ -58,10 +58,11 @@ SearchResult search_documents(const Folder& folder, const std::vector<const Sear
     const std::size_t at_once = std::max<std::size_t>(setup.at_once, 1);
 
     auto start = [&](std::size_t index, bool second_try) {
-        // Opened as it was taken: never through a link, only a regular file, this user's.
+        // Opened as it was taken: never through a link, only a regular file, this user's,
+        // within the bound (a file changed since it was listed is looked at again).
         OpenedFile file = folder.open_regular(targets[index]->name);
         std::optional<FileMarks> status = file ? regular_file_marks(file.fd.get()) : std::nullopt;
-        if (!status || status->owner != this_user()) {
+        if (!status || status->owner != this_user() || status->size > largest_searched_file) {
             ++done;
             if (setup.progress) setup.progress(done);
             return;

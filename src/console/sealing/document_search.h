@@ -12,12 +12,17 @@
 
 #include "base/code_page.h"
 #include "base/locked_memory.h"
+#include "base/sealed_form.h"
 #include "base/secret.h"
 #include "console/model/text_store.h"
 #include "console/sealing/cipher_filter.h"
 #include "console/system/folder.h"
 
 namespace kelu {
+
+// A document this program writes is at most some 124 KB; one of an earlier version or
+// written by hand may be larger, but not beyond this.
+inline constexpr std::uint64_t largest_searched_file = version_1_largest_file;
 
 // A document to search: its name in the folder and the code page its header records
 // (none for a file that is not in the sealed form, which is the run's if D finds it plain).
