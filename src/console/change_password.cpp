@@ -1,9 +1,11 @@
 #include "console/change_password.h"
 
 #include <cstdio>
+#include <exception>
 #include <optional>
 
 #include "console/disk/disk_names.h"
+#include "console/disk/errno_errors.h"
 #include "console/model/error.h"
 #include "console/password_line.h"
 #include "console/run/command_search.h"
@@ -95,6 +97,9 @@ int change_on(int tty, const std::string& name, const Settings& settings) {
     } catch (const KeluError& error) {
         if (error.is_break()) std::fputs("kelu: interrompido; o documento não mudou.\n", stderr);
         else std::fprintf(stderr, "kelu: %s; o documento não mudou.\n", error_text(error.number()));
+        return 1;
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "kelu: %s; o documento não mudou.\n", error_text(static_cast<int>(exception_error(failure))));
         return 1;
     }
 }
