@@ -38,11 +38,5 @@ std::optional<std::uint64_t> current_offset(int fd) {
     return static_cast<std::uint64_t>(at);
 }
 
-ssize_t read_at(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
-    for (;;) {
-        ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
-        if (got >= 0 || errno != EINTR) return got;
-    }
-}
 
 }  // namespace kelu

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "console/system/io.h"
+
 namespace kelu {
 
 // What changes when a file is rewritten, replaced, grown or given to another: its device
@@ -32,8 +34,5 @@ std::optional<FileMarks> regular_file_marks_at(int folder, const std::string& na
 // The descriptor's current offset; nothing where it has none.
 std::optional<std::uint64_t> current_offset(int fd);
 
-// One pread of at most size bytes at that offset: the count (0 at the end), or -1 on
-// failure.
-ssize_t read_at(int fd, void* buffer, std::size_t size, std::uint64_t offset);
 
 }  // namespace kelu

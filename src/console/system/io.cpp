@@ -22,12 +22,18 @@ ssize_t read_some(int fd, void* buffer, std::size_t size) {
     }
 }
 
+ssize_t read_at(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+    for (;;) {
+        ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
 std::optional<std::string> read_start(int fd, std::size_t size) {
     std::string bytes(size, '\0');
     std::size_t got = 0;
     while (got < size) {
-        ssize_t part = ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(got));
-        if (part < 0 && errno == EINTR) continue;
+        ssize_t part = read_at(fd, bytes.data() + got, size - got, got);
         if (part < 0) return std::nullopt;
         if (part == 0) break;
         got += static_cast<std::size_t>(part);

@@ -16,6 +16,8 @@ namespace kelu {
 
 // One read of at most size bytes: the count (0 at the end), or -1 on failure.
 ssize_t read_some(int fd, void* buffer, std::size_t size);
+// The same at that offset (pread), the descriptor's own offset left where it was.
+ssize_t read_at(int fd, void* buffer, std::size_t size, std::uint64_t offset);
 
 // Up to size bytes from the start of a file, its offset left as it was.
 std::optional<std::string> read_start(int fd, std::size_t size);
