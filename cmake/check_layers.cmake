@@ -1,6 +1,7 @@
 # Holds every #include of src/ and tools/ against the layer table (layers.cmake): a layer includes
 # its own headers and those of the layers it may use, and outside headers only of the
-# kinds it may use. Fails, naming each wrong include, when one is not so.
+# kinds it may use. Every source lies in a layer's folder or a part the table names, and
+# no folder holds more than 20 sources. Fails, naming each fault, when one is not so.
 #   cmake [-DKELU_SOURCE_DIR=tree] [-DKELU_STAMP=file] -P cmake/check_layers.cmake
 # KELU_SOURCE_DIR is the tree to check (this repository by default); KELU_STAMP is
 # touched when all is well, for the build to know the check has passed.
@@ -66,10 +67,48 @@ function(line_number file text out)
   set(${out} ${line} PARENT_SCOPE)
 endfunction()
 
+# Whether the folder is a layer's own or a part of one: the build takes sources from
+# these alone, so a source anywhere else would be silently left out.
+function(named_folder folder out)
+  set(named FALSE)
+  foreach(layer IN LISTS KELU_LAYERS)
+    set(own ${KELU_LAYER_${layer}_FOLDER})
+    if(folder STREQUAL own)
+      set(named TRUE)
+    endif()
+    foreach(part IN LISTS KELU_LAYER_${layer}_PARTS)
+      if(folder STREQUAL "${own}/${part}")
+        set(named TRUE)
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${named} PARENT_SCOPE)
+endfunction()
+
+set(most_sources 20)
 set(faults 0)
 file(GLOB_RECURSE files RELATIVE ${KELU_SOURCE_DIR} ${KELU_SOURCE_DIR}/src/*.cpp ${KELU_SOURCE_DIR}/src/*.h
   ${KELU_SOURCE_DIR}/tools/*.cpp ${KELU_SOURCE_DIR}/tools/*.h)
 list(SORT files)
+set(folders "")
+foreach(file IN LISTS files)
+  get_filename_component(folder ${file} DIRECTORY)
+  list(APPEND folders ${folder})
+  list(APPEND sources_in_${folder} ${file})
+endforeach()
+list(REMOVE_DUPLICATES folders)
+foreach(folder IN LISTS folders)
+  named_folder(${folder} named)
+  if(NOT named)
+    message("${folder}/: a folder that cmake/layers.cmake names as no layer and no part of one")
+    math(EXPR faults "${faults} + 1")
+  endif()
+  list(LENGTH sources_in_${folder} count)
+  if(count GREATER most_sources)
+    message("${folder}/: ${count} sources, more than ${most_sources} in one folder")
+    math(EXPR faults "${faults} + 1")
+  endif()
+endforeach()
 foreach(file IN LISTS files)
   layer_of(${file} layer)
   set(uses ${layer} ${KELU_LAYER_${layer}_USES})

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "console/model/key_decoder.h"
+#include "console/model/keys/key_decoder.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/sealed_form.h"
-#include "common/memory_stream.h"
+#include "base/sealed/sealed_form.h"
 #include "common/opening.h"
 #include "common/sealing.h"
+#include "common/streams/memory_stream.h"
 
 namespace {
 

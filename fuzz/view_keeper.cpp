@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/model/error.h"
-#include "console/model/item_reader.h"
-#include "console/model/view_keeper.h"
+#include "console/model/lines/item_reader.h"
+#include "console/model/lines/view_keeper.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "base/code_page.h"
-#include "base/key_costs.h"
-#include "base/process_guard.h"
+#include "base/os/process_guard.h"
+#include "base/sealed/key_costs.h"
+#include "base/text/code_page.h"
 #include "command_line.h"
 #include "console/change_password.h"
 #include "console/console.h"

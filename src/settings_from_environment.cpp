@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/key_costs.h"
+#include "base/sealed/key_costs.h"
 #include "console/settings.h"
 
 extern char** environ;

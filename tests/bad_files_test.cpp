@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "base/sealed_form.h"
+#include "base/sealed/sealed_form.h"
 #include "console/model/error.h"
 #include "reading/view_pages.h"
 #include "support/reading_fixture.h"

@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/sealed_form.h"
+#include "base/sealed/sealed_form.h"
 #include "console/change_password.h"
-#include "console/sealing/journal.h"
-#include "console/system/folder.h"
-#include "console/system/machine_place.h"
+#include "console/sealing/journal/journal.h"
+#include "console/system/folders/folder.h"
+#include "console/system/machine/machine_place.h"
 #include "support/disk_traces.h"
 #include "support/env_setting.h"
 #include "support/fake_cipher.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <tuple>
 
-#include "base/key_costs.h"
-#include "base/sealed_form.h"
+#include "base/sealed/key_costs.h"
+#include "base/sealed/sealed_form.h"
 #include "support/cipher_folder.h"
 #include "support/sealed_forms.h"
 

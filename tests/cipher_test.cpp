@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "common/secure_bytes.h"
+#include "common/passwords/secure_bytes.h"
 #include "support/cipher_folder.h"
 #include "support/env_setting.h"
 #include "support/ordinary_user.h"

@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "base/code_page.h"
+#include "base/text/code_page.h"
 #include "console/console.h"
-#include "console/model/input_field.h"
-#include "console/model/key_decoder.h"
-#include "console/model/keys.h"
+#include "console/model/keys/input_field.h"
+#include "console/model/keys/key_decoder.h"
+#include "console/model/keys/keys.h"
 #include "console/run/emulated_screen.h"
 #include "console/run/printer_lines.h"
 #include "support/env_setting.h"

@@ -1,8 +1,8 @@
 // Code page 860 beside 437: its table, its nearest forms, and texts of one in the other.
 #include <gtest/gtest.h>
 
-#include "base/code_page.h"
-#include "base/sealed_form.h"
+#include "base/sealed/sealed_form.h"
+#include "base/text/code_page.h"
 
 namespace kelu {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/cp437.h"
+#include "base/text/cp437.h"
 #include "console/run/print_form.h"
 #include "support/env_setting.h"
 #include "support/program_run.h"

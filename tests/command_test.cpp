@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "console/console.h"
-#include "console/model/keys.h"
+#include "console/model/keys/keys.h"
 #include "support/expect_error.h"
 #include "support/screen_probe.h"
 #include "support/scripted_device.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/system/keyring.h"
+#include "console/system/keyring/keyring.h"
 #include "support/file_bytes.h"
 #include "support/scripted_device.h"
 #include "support/temp_folder.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/model/keys.h"
-#include "console/model/line_store.h"
+#include "console/model/keys/keys.h"
+#include "console/model/lines/line_store.h"
 #include "support/expect_error.h"
 #include "support/scripted_device.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/model/keys.h"
+#include "console/model/keys/keys.h"
 #include "support/expect_error.h"
 #include "support/screen_probe.h"
 #include "support/scripted_device.h"

@@ -2,8 +2,8 @@
 // when it is typed, pasted or shown by a command.
 #include <gtest/gtest.h>
 
-#include "base/cp437.h"
-#include "base/normal_form.h"
+#include "base/text/cp437.h"
+#include "base/text/normal_form.h"
 
 namespace kelu {
 namespace {

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "base/os/fault_hook.h"
 #include "console/console.h"
-#include "console/sealing/journal.h"
-#include "console/system/folder.h"
+#include "console/sealing/journal/journal.h"
+#include "console/system/folders/folder.h"
 #include "support/disk_traces.h"
 #include "support/env_setting.h"
 #include "support/file_bytes.h"
 #include "support/journal_keys.h"
-#include "base/fault_hook.h"
 #include "support/own_keyring.h"
 #include "support/pty_program.h"
 #include "support/pty_steps.h"

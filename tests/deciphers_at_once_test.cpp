@@ -2,7 +2,7 @@
 // margin, never more than the documents and never fewer than one.
 #include <gtest/gtest.h>
 
-#include "console/sealing/deciphers_at_once.h"
+#include "console/sealing/ciphers/deciphers_at_once.h"
 
 namespace kelu {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/disk/errno_errors.h"
 #include "console/disk/disk_names.h"
+#include "console/disk/errno_errors.h"
 #include "console/disk/files.h"
 #include "console/model/error.h"
 #include "support/expect_error.h"

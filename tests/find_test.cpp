@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "base/cp437.h"
+#include "base/text/cp437.h"
 #include "console/console.h"
 #include "finding/find_text.h"
 #include "support/disk_traces.h"

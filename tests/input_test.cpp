@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
-#include "console/answer_item.h"
 #include "console/console.h"
-#include "console/model/key_decoder.h"
-#include "console/model/keys.h"
+#include "console/model/answer_item.h"
+#include "console/model/keys/key_decoder.h"
+#include "console/model/keys/keys.h"
 #include "support/screen_probe.h"
 #include "support/scripted_device.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/model/error.h"
-#include "console/model/item_reader.h"
+#include "console/model/lines/item_reader.h"
 
 namespace kelu {
 namespace {

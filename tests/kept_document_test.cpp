@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "base/secret.h"
+#include "base/secrets/secret.h"
 #include "console/disk/disk_names.h"
 #include "console/sealing/document_seals.h"
-#include "console/system/readiness.h"
+#include "console/system/waiting/readiness.h"
 #include "support/fake_cipher.h"
 #include "support/file_bytes.h"
 #include "support/temp_folder.h"

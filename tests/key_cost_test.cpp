@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "base/key_costs.h"
+#include "base/sealed/key_costs.h"
 #include "support/cipher_run.h"
 #include "support/env_setting.h"
 #include "support/program_run.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "console/model/key_decoder.h"
-#include "console/model/keys.h"
+#include "console/model/keys/key_decoder.h"
+#include "console/model/keys/keys.h"
 #include <clocale>
 #include "console/terminal/curses_keys.h"
 #include "console/terminal/terminal_look.h"

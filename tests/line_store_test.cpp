@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/model/line_store.h"
+#include "console/model/lines/line_store.h"
 #include "console/model/text_store.h"
 #include "support/expect_error.h"
 

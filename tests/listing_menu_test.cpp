@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/model/key_decoder.h"
+#include "console/model/keys/key_decoder.h"
 #include "listing/listing_menu.h"
 #include "main_screen/main_loop.h"
 #include "support/run_until_script_ends.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "base/locked_memory.h"
+#include "base/os/locked_memory.h"
 
 namespace kelu {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/model/key_decoder.h"
-#include "console/model/keys.h"
+#include "console/model/keys/key_decoder.h"
+#include "console/model/keys/keys.h"
 #include "frame/frame.h"
 #include "main_screen/main_loop.h"
 #include "support/reading_fixture.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/model/key_decoder.h"
+#include "console/model/keys/key_decoder.h"
 #include "main_screen/main_loop.h"
 #include "support/env_setting.h"
 #include "support/fake_cipher.h"

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <set>
 
-#include "console/model/keys.h"
+#include "console/model/keys/keys.h"
 #include "main_screen/main_loop.h"
 #include "support/expect_error.h"
-#include "support/reading_fixture.h"
-#include "support/screen_probe.h"
 #include "support/fake_cipher.h"
+#include "support/reading_fixture.h"
 #include "support/real_cipher.h"
+#include "support/screen_probe.h"
 #include "support/sealed_check.h"
 
 namespace kelu {

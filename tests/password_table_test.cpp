@@ -13,9 +13,9 @@
 #include <sodium.h>
 #include <utf8proc.h>
 
-#include "base/code_page.h"
-#include "base/cp437.h"
-#include "common/password.h"
+#include "base/text/code_page.h"
+#include "base/text/cp437.h"
+#include "common/passwords/password.h"
 
 namespace kelu {
 namespace {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <set>
 
-#include "console/model/keys.h"
+#include "console/model/keys/keys.h"
 #include "main_screen/main_loop.h"
 #include "support/expect_error.h"
 #include "support/fake_cipher.h"

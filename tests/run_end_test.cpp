@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "console/console.h"
-#include "console/system/child_process.h"
-#include "support/expect_error.h"
+#include "console/system/processes/child_process.h"
 #include "support/env_setting.h"
+#include "support/expect_error.h"
 #include "support/fake_cipher.h"
 #include "support/process_state.h"
 #include "support/real_cipher.h"

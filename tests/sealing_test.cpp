@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "base/fault_hook.h"
-#include "base/sealed_form.h"
+#include "base/os/fault_hook.h"
+#include "base/sealed/sealed_form.h"
 #include "console/console.h"
 #include "support/env_setting.h"
 #include "support/expect_error.h"
-#include "support/fake_cipher.h"
 #include "support/failing_calls.h"
+#include "support/fake_cipher.h"
 #include "support/file_bytes.h"
 #include "support/journal_keys.h"
 #include "support/own_keyring.h"

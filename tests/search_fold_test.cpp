@@ -7,8 +7,8 @@
 
 #include <utf8proc.h>
 
-#include "base/code_page.h"
-#include "base/search_fold.h"
+#include "base/text/code_page.h"
+#include "base/text/search_fold.h"
 
 namespace kelu {
 namespace {

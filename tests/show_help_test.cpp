@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/cp437.h"
+#include "base/text/cp437.h"
 #include "console/disk/install_layout.h"
-#include "console/model/keys.h"
+#include "console/model/keys/keys.h"
 #include "main_screen/main_loop.h"
 #include "support/reading_fixture.h"
 #include "support/screen_probe.h"

@@ -27,14 +27,14 @@
 
 #include "common/sealed_format.h"
 #include "console/console.h"
+#include "support/disk_traces.h"
+#include "support/file_bytes.h"
 #include "support/process_state.h"
 #include "support/pty_program.h"
 #include "support/pty_steps.h"
 #include "support/reading_fixture.h"
-#include "support/scripted_device.h"
-#include "support/disk_traces.h"
-#include "support/file_bytes.h"
 #include "support/real_cipher.h"
+#include "support/scripted_device.h"
 #include "support/sealed_check.h"
 #include "support/temp_folder.h"
 

@@ -15,12 +15,12 @@
 #include <thread>
 
 #include "console/run/pty_process.h"
-#include "console/system/child_process.h"
-#include "console/system/file_lock.h"
-#include "console/system/folder.h"
-#include "console/system/pipe.h"
-#include "console/system/readiness.h"
-#include "console/system/run_signals.h"
+#include "console/system/files/file_lock.h"
+#include "console/system/folders/folder.h"
+#include "console/system/processes/child_process.h"
+#include "console/system/processes/pipe.h"
+#include "console/system/signals/run_signals.h"
+#include "console/system/waiting/readiness.h"
 #include "support/process_state.h"
 #include "support/temp_folder.h"
 #include "support/test_settings.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "console/model/line_store.h"
+#include "console/model/lines/line_store.h"
 #include "console/model/text_store.h"
 #include "support/expect_error.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "base/sealed_form.h"
+#include "base/sealed/sealed_form.h"
 #include "console/model/error.h"
-#include "console/model/item_reader.h"
-#include "console/model/view_keeper.h"
+#include "console/model/lines/item_reader.h"
+#include "console/model/lines/view_keeper.h"
 
 namespace kelu {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/model/keys.h"
+#include "console/model/keys/keys.h"
 #include "reading/view_pages.h"
 #include "support/expect_error.h"
 #include "support/reading_fixture.h"

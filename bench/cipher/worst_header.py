@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The worst a crafted file can make D spend: a header at the dearest key cost D accepts
-(the highest C writes, src/base/key_costs.h), with a last chunk that cannot open, so that
+(the highest C writes, src/base/sealed/key_costs.h), with a last chunk that cannot open, so that
 D derives the key and then refuses the file (status 3). For each case it prints D's wall
 time and its peak resident memory.
 

@@ -10,12 +10,12 @@
 #include "console/password_line.h"
 #include "console/run/command_search.h"
 #include "console/sealing/password_change.h"
-#include "console/system/echo_off.h"
-#include "console/system/program_search.h"
-#include "console/system/readiness.h"
-#include "console/system/run_signals.h"
-#include "console/system/signal_handlers.h"
-#include "console/system/terminal_line.h"
+#include "console/system/processes/program_search.h"
+#include "console/system/signals/run_signals.h"
+#include "console/system/signals/signal_handlers.h"
+#include "console/system/terminal/echo_off.h"
+#include "console/system/terminal/terminal_line.h"
+#include "console/system/waiting/readiness.h"
 
 namespace kelu {
 

@@ -4,12 +4,12 @@
 
 #include "console/disk/files.h"
 #include "console/folder_targets.h"
-#include "console/model/keys.h"
+#include "console/model/keys/keys.h"
 #include "console/run/command_search.h"
 #include "console/run/print_form.h"
 #include "console/run/printer.h"
 #include "console/sealing/document_seals.h"
-#include "console/system/program_search.h"
+#include "console/system/processes/program_search.h"
 
 namespace kelu {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "base/code_page.h"
-#include "base/locked_memory.h"
-#include "base/secret.h"
-#include "base/wiping_allocator.h"
+#include "base/os/locked_memory.h"
+#include "base/secrets/secret.h"
+#include "base/secrets/wiping_allocator.h"
+#include "base/text/code_page.h"
 #include "console/disk/errno_errors.h"
 #include "console/model/device.h"
 #include "console/model/error.h"

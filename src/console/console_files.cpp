@@ -1,5 +1,5 @@
 // The console's file and printer operations.
-#include "base/folders.h"
+
 #include "console/console.h"
 #include "console/disk/files.h"
 #include "console/model/error.h"

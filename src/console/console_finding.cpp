@@ -2,16 +2,16 @@
 // opened as an open for reading opens them, and the search itself. Nothing is written.
 #include <algorithm>
 
-#include "base/search_fold.h"
-#include "base/sealed_form.h"
+#include "base/sealed/sealed_form.h"
+#include "base/text/search_fold.h"
 #include "console/console.h"
 #include "console/disk/disk_names.h"
 #include "console/folder_targets.h"
 #include "console/run/command_search.h"
-#include "console/sealing/deciphers_at_once.h"
-#include "console/system/folder.h"
-#include "console/system/io.h"
-#include "console/system/machine_room.h"
+#include "console/sealing/ciphers/deciphers_at_once.h"
+#include "console/system/files/io.h"
+#include "console/system/folders/folder.h"
+#include "console/system/machine/machine_room.h"
 
 namespace kelu {
 

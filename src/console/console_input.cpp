@@ -1,7 +1,7 @@
 // Answer input: read_item and read_line type into the input field.
-#include "console/answer_item.h"
 #include "console/console.h"
-#include "console/model/input_field.h"
+#include "console/model/answer_item.h"
+#include "console/model/keys/input_field.h"
 #include "console/run/printer.h"
 
 namespace kelu {

@@ -3,14 +3,14 @@
 #include <array>
 #include <vector>
 
-#include "base/locked_memory.h"
-#include "base/wiping_allocator.h"
-#include "console/model/input_field.h"
-#include "console/model/key_decoder.h"
-#include "console/system/echo_off.h"
-#include "console/system/io.h"
-#include "console/system/readiness.h"
-#include "console/system/run_signals.h"
+#include "base/os/locked_memory.h"
+#include "base/secrets/wiping_allocator.h"
+#include "console/model/keys/input_field.h"
+#include "console/model/keys/key_decoder.h"
+#include "console/system/files/io.h"
+#include "console/system/signals/run_signals.h"
+#include "console/system/terminal/echo_off.h"
+#include "console/system/waiting/readiness.h"
 
 namespace kelu {
 

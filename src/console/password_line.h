@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
-#include "base/code_page.h"
-#include "base/secret.h"
+#include "base/secrets/secret.h"
+#include "base/text/code_page.h"
 
 namespace kelu {
 

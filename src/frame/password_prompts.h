@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "base/secret.h"
+#include "base/secrets/secret.h"
 #include "console/console.h"
 #include "frame/steps.h"
 

@@ -1,8 +1,8 @@
 // The state every command shares for the whole run.
 #pragma once
 
-#include "base/secret.h"
-#include "console/model/line_store.h"
+#include "base/secrets/secret.h"
+#include "console/model/lines/line_store.h"
 
 namespace kelu {
 

@@ -2,7 +2,7 @@
 // the user picks "3", which goes back to the main screen.
 #include "listing/listing_menu.h"
 
-#include "base/cp437.h"
+#include "base/text/cp437.h"
 #include "frame/steps.h"
 
 namespace kelu {

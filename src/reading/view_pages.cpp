@@ -2,7 +2,7 @@
 // 17 lines a page, with a prompt to turn each page and a limit of 29 pages.
 #include "reading/view_pages.h"
 
-#include "console/model/view_keeper.h"
+#include "console/model/lines/view_keeper.h"
 #include "frame/frame.h"
 #include "frame/steps.h"
 

@@ -4,7 +4,7 @@
 // sealed under a password typed twice without being shown.
 #include "writing/new_document.h"
 
-#include "base/cp437.h"
+#include "base/text/cp437.h"
 #include "frame/frame.h"
 #include "frame/password_prompts.h"
 #include "frame/steps.h"

@@ -10,8 +10,8 @@
 #include <iterator>
 #include <thread>
 
-#include "console/sealing/journal_form.h"
-#include "console/system/keyring.h"
+#include "console/sealing/journal/journal_form.h"
+#include "console/system/keyring/keyring.h"
 
 namespace kelu::test {
 

@@ -2,7 +2,7 @@
 
 #include <poll.h>
 
-#include "console/model/keys.h"
+#include "console/model/keys/keys.h"
 
 namespace kelu {
 

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "base/cipher_status.h"
+#include "base/sealed/cipher_status.h"
 #include "support/cipher_run.h"
 
 namespace kelu::test {

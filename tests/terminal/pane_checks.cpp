@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "base/cp437.h"
+#include "base/text/cp437.h"
 
 namespace kelu::terminal_test {
 

@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "base/cp437.h"
+#include "base/text/cp437.h"
 
 extern char** environ;
 

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "base/cp437.h"
+#include "base/text/cp437.h"
 #include "pane_checks.h"
 #include "support/file_bytes.h"
 #include "tmux_session.h"

@@ -1,7 +1,7 @@
 // C: seals a text under a password.
 #include <string_view>
 
-#include "base/key_costs.h"
+#include "base/sealed/key_costs.h"
 #include "common/command.h"
 #include "common/sealing.h"
 

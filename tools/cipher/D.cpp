@@ -1,5 +1,5 @@
 // D: opens a file sealed by C.
-#include "base/sealed_form.h"
+#include "base/sealed/sealed_form.h"
 #include "common/command.h"
 #include "common/opening.h"
 

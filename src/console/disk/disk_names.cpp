@@ -3,10 +3,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/parent_folder.h"
 #include "console/model/error.h"
-#include "console/system/folder.h"
-#include "console/system/folder_lookup.h"
-#include "console/system/paths.h"
+#include "console/system/folders/folder.h"
+#include "console/system/folders/folder_lookup.h"
+#include "console/system/folders/paths.h"
 
 namespace kelu {
 

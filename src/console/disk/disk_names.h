@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "base/folders.h"
+
 #include "console/model/names.h"
 
 namespace kelu {

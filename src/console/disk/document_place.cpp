@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "base/folders.h"
+#include "base/parent_folder.h"
 #include "console/disk/disk_names.h"
 #include "console/disk/errno_errors.h"
 #include "console/model/error.h"

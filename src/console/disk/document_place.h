@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/model/names.h"
-#include "console/system/folder.h"
+#include "console/system/folders/folder.h"
 
 namespace kelu {
 

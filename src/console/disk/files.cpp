@@ -6,17 +6,19 @@
 #include <optional>
 #include <vector>
 
-#include "base/fault_hook.h"
 #include "base/file_buffer.h"
+#include "base/os/fault_hook.h"
+#include "base/parent_folder.h"
 #include "console/disk/disk_names.h"
 #include "console/disk/errno_errors.h"
 #include "console/disk/private_file.h"
 #include "console/model/error.h"
-#include "console/model/item_reader.h"
+#include "console/model/lines/item_reader.h"
 #include "console/model/names.h"
-#include "console/system/io.h"
-#include "console/system/paths.h"
-#include "console/system/regular_file.h"
+#include "console/system/files/io.h"
+#include "console/system/files/regular_file.h"
+#include "console/system/folders/folder_sync.h"
+#include "console/system/folders/paths.h"
 
 namespace kelu {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/cp437.h"
-#include "base/locked_memory.h"
+#include "base/os/locked_memory.h"
+#include "base/text/cp437.h"
 #include "console/disk/block_sink.h"
 #include "console/disk/install_layout.h"
 #include "console/model/names.h"

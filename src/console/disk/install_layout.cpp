@@ -1,6 +1,6 @@
 #include "console/disk/install_layout.h"
 
-#include "console/system/paths.h"
+#include "console/system/folders/paths.h"
 
 #ifndef KELU_LIBEXEC_FROM_BIN
 #error "the build sets KELU_LIBEXEC_FROM_BIN and KELU_SHARE_FROM_BIN"

@@ -1,7 +1,7 @@
 #include "console/disk/private_file.h"
 
-#include "base/folders.h"
-#include "console/system/paths.h"
+#include "base/parent_folder.h"
+#include "console/system/folders/paths.h"
 
 namespace kelu {
 

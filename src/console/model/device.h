@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/code_page.h"
-#include "console/model/keys.h"
+#include "base/text/code_page.h"
+#include "console/model/keys/keys.h"
 #include "console/model/screen.h"
 
 namespace kelu {

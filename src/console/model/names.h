@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "base/cp437.h"
+#include "base/text/cp437.h"
 #include "console/model/error.h"
 
 namespace kelu {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "base/cp437.h"
+#include "base/text/cp437.h"
 
 namespace kelu {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "base/cp437.h"
+#include "base/text/cp437.h"
 
 namespace kelu {
 

@@ -4,9 +4,9 @@
 
 #include "console/disk/install_layout.h"
 #include "console/disk/private_file.h"
-#include "console/system/folder_lookup.h"
-#include "console/system/paths.h"
-#include "console/system/program_search.h"
+#include "console/system/folders/folder_lookup.h"
+#include "console/system/folders/paths.h"
+#include "console/system/processes/program_search.h"
 
 namespace kelu {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/cp437.h"
-#include "console/system/program_search.h"
+#include "base/text/cp437.h"
+#include "console/system/processes/program_search.h"
 
 namespace kelu {
 

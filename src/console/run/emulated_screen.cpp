@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "console/model/error.h"
-#include "console/model/keys.h"
+#include "console/model/keys/keys.h"
 
 namespace kelu {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/code_page.h"
+#include "base/text/code_page.h"
 #include "console/model/screen.h"
 
 struct VTerm;

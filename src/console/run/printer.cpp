@@ -4,17 +4,17 @@
 #include <optional>
 #include <vector>
 
-#include "base/fault_hook.h"
+#include "base/os/fault_hook.h"
 #include "console/disk/errno_errors.h"
 #include "console/model/error.h"
 #include "console/run/printer_lines.h"
-#include "console/system/child_process.h"
-#include "console/system/io.h"
-#include "console/system/paths.h"
-#include "console/system/printer_port.h"
-#include "console/system/program_search.h"
-#include "console/system/readiness.h"
-#include "console/system/sigpipe_ignored.h"
+#include "console/system/files/io.h"
+#include "console/system/folders/paths.h"
+#include "console/system/printer/printer_port.h"
+#include "console/system/processes/child_process.h"
+#include "console/system/processes/program_search.h"
+#include "console/system/signals/sigpipe_ignored.h"
+#include "console/system/waiting/readiness.h"
 
 namespace kelu {
 

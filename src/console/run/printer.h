@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "base/code_page.h"
+#include "base/text/code_page.h"
 #include "console/run/print_form.h"
-#include "console/system/program_search.h"
+#include "console/system/processes/program_search.h"
 
 namespace kelu {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "base/cp437.h"
+#include "base/text/cp437.h"
 
 namespace kelu {
 

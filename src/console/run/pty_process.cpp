@@ -2,12 +2,12 @@
 
 #include <cerrno>
 
-#include "base/fault_hook.h"
+#include "base/os/fault_hook.h"
 #include "console/model/error.h"
-#include "console/system/io.h"
-#include "console/system/pseudo_terminal.h"
-#include "console/system/readiness.h"
-#include "console/system/pipe.h"
+#include "console/system/files/io.h"
+#include "console/system/processes/pipe.h"
+#include "console/system/terminal/pseudo_terminal.h"
+#include "console/system/waiting/readiness.h"
 
 namespace kelu {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "console/system/child_process.h"
-#include "console/system/unique_fd.h"
-#include "console/system/watch_set.h"
+#include "console/system/files/unique_fd.h"
+#include "console/system/processes/child_process.h"
+#include "console/system/waiting/watch_set.h"
 
 namespace kelu {
 

@@ -1,13 +1,13 @@
 #include "console/sealing/document_seals.h"
 
-#include "base/sealed_form.h"
+#include "base/sealed/sealed_form.h"
 #include "console/model/error.h"
 #include "console/sealing/earlier_leftovers.h"
-#include "console/sealing/journal.h"
-#include "console/sealing/journal_form.h"
+#include "console/sealing/journal/journal.h"
+#include "console/sealing/journal/journal_form.h"
 #include "console/sealing/new_file.h"
-#include "console/system/io.h"
-#include "console/system/machine_place.h"
+#include "console/system/files/io.h"
+#include "console/system/machine/machine_place.h"
 
 namespace kelu {
 

@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "base/locked_memory.h"
-#include "base/secret.h"
+#include "base/os/locked_memory.h"
+#include "base/secrets/secret.h"
 #include "console/disk/block_sink.h"
 #include "console/disk/document_place.h"
+#include "console/model/lines/view_keeper.h"
 #include "console/model/names.h"
 #include "console/model/text_store.h"
-#include "console/model/view_keeper.h"
 #include "console/run/command_search.h"
-#include "console/sealing/cipher_filter.h"
-#include "console/sealing/decipher.h"
-#include "console/system/machine_place.h"
+#include "console/sealing/ciphers/cipher_filter.h"
+#include "console/sealing/ciphers/decipher.h"
+#include "console/system/machine/machine_place.h"
 
 namespace kelu {
 

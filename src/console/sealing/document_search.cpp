@@ -5,11 +5,11 @@
 #include <deque>
 #include <memory>
 
-#include "base/cipher_status.h"
-#include "base/search_fold.h"
+#include "base/sealed/cipher_status.h"
+#include "base/text/search_fold.h"
 #include "console/model/error.h"
-#include "console/model/item_reader.h"
-#include "console/system/watch_set.h"
+#include "console/model/lines/item_reader.h"
+#include "console/system/waiting/watch_set.h"
 
 namespace kelu {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "base/code_page.h"
-#include "base/locked_memory.h"
-#include "base/sealed_form.h"
-#include "base/secret.h"
+#include "base/os/locked_memory.h"
+#include "base/sealed/sealed_form.h"
+#include "base/secrets/secret.h"
+#include "base/text/code_page.h"
 #include "console/model/text_store.h"
-#include "console/sealing/cipher_filter.h"
-#include "console/system/folder.h"
+#include "console/sealing/ciphers/cipher_filter.h"
+#include "console/system/folders/folder.h"
 
 namespace kelu {
 

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <optional>
 
-#include "base/sealed_form.h"
+#include "base/sealed/sealed_form.h"
 #include "console/model/error.h"
 #include "console/model/names.h"
 #include "console/sealing/new_file.h"
-#include "console/system/file_at.h"
-#include "console/system/io.h"
+#include "console/system/files/file_at.h"
+#include "console/system/files/io.h"
 
 namespace kelu {
 

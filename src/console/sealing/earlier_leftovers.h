@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "base/secret.h"
+#include "base/secrets/secret.h"
 #include "console/disk/document_place.h"
-#include "console/sealing/decipher.h"
+#include "console/sealing/ciphers/decipher.h"
 
 namespace kelu {
 

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "base/fault_hook.h"
+#include "base/os/fault_hook.h"
 #include "console/disk/errno_errors.h"
 #include "console/model/error.h"
 #include "console/model/names.h"
-#include "console/system/io.h"
+#include "console/system/files/io.h"
 
 namespace kelu {
 

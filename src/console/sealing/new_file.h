@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/system/folder.h"
+#include "console/system/folders/folder.h"
 
 namespace kelu {
 

@@ -2,15 +2,15 @@
 
 #include <array>
 
-#include "base/cipher_status.h"
-#include "base/locked_memory.h"
-#include "base/sealed_form.h"
+#include "base/os/locked_memory.h"
+#include "base/sealed/cipher_status.h"
+#include "base/sealed/sealed_form.h"
 #include "console/model/error.h"
-#include "console/sealing/cipher_relay.h"
-#include "console/sealing/journal.h"
+#include "console/sealing/ciphers/cipher_relay.h"
+#include "console/sealing/journal/journal.h"
 #include "console/sealing/new_file.h"
-#include "console/system/io.h"
-#include "console/system/machine_place.h"
+#include "console/system/files/io.h"
+#include "console/system/machine/machine_place.h"
 
 namespace kelu {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "base/secret.h"
+#include "base/secrets/secret.h"
 #include "console/disk/document_place.h"
-#include "console/sealing/cipher_filter.h"
+#include "console/sealing/ciphers/cipher_filter.h"
 #include "console/sealing/document_seals.h"
 
 namespace kelu {

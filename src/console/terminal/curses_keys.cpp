@@ -2,7 +2,7 @@
 
 #include <curses.h>
 
-#include "console/model/key_decoder.h"
+#include "console/model/keys/key_decoder.h"
 
 namespace kelu {
 

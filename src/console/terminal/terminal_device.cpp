@@ -10,11 +10,11 @@
 
 #include <curses.h>
 
-#include "base/wiping_allocator.h"
-#include "console/model/key_decoder.h"
-#include "console/system/io.h"
-#include "console/system/readiness.h"
-#include "console/system/terminal_line.h"
+#include "base/secrets/wiping_allocator.h"
+#include "console/model/keys/key_decoder.h"
+#include "console/system/files/io.h"
+#include "console/system/terminal/terminal_line.h"
+#include "console/system/waiting/readiness.h"
 #include "console/terminal/curses_keys.h"
 #include "console/terminal/terminal_look.h"
 #include "console/terminal/terminal_signals.h"

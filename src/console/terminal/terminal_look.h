@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "base/code_page.h"
+#include "base/text/code_page.h"
 #include "console/model/screen.h"
 
 namespace kelu {

@@ -1,7 +1,7 @@
 #include "console/terminal/terminal_signals.h"
 
-#include "console/system/run_signals.h"
-#include "console/system/signal_handlers.h"
+#include "console/system/signals/run_signals.h"
+#include "console/system/signals/signal_handlers.h"
 
 namespace kelu::terminal_signals {
 

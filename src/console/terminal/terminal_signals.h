@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/system/terminal_line.h"
+#include "console/system/terminal/terminal_line.h"
 
 namespace kelu::terminal_signals {
 

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <new>
 
-#include "base/process_guard.h"
-#include "common/atomic_file.h"
-#include "common/input_file.h"
-#include "common/key_derivation.h"
-#include "common/descriptor_source.h"
-#include "common/password.h"
-#include "common/terminal_password.h"
-#include "console/system/unique_fd.h"
+#include "base/os/process_guard.h"
+#include "common/passwords/key_derivation.h"
+#include "common/passwords/password.h"
+#include "common/passwords/terminal_password.h"
+#include "common/streams/atomic_file.h"
+#include "common/streams/descriptor_source.h"
+#include "common/streams/input_file.h"
+#include "console/system/files/unique_fd.h"
 
 namespace kelu::cipher {
 

@@ -16,10 +16,10 @@
 #include <optional>
 #include <string>
 
-#include "base/cipher_status.h"
-#include "base/code_page.h"
-#include "common/byte_stream.h"
-#include "common/secure_bytes.h"
+#include "base/sealed/cipher_status.h"
+#include "base/text/code_page.h"
+#include "common/passwords/secure_bytes.h"
+#include "common/streams/byte_stream.h"
 
 namespace kelu::cipher {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <optional>
 
-#include "base/sealed_form.h"
+#include "base/sealed/sealed_form.h"
 #include "common/sealing.h"
-#include "common/utf8_sink.h"
+#include "common/streams/utf8_sink.h"
 
 namespace kelu::cipher {
 

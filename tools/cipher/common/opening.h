@@ -9,9 +9,9 @@
 // then the sealed bytes read again from the input.
 #pragma once
 
-#include "base/cipher_status.h"
-#include "common/byte_stream.h"
-#include "common/secure_bytes.h"
+#include "base/sealed/cipher_status.h"
+#include "common/passwords/secure_bytes.h"
+#include "common/streams/byte_stream.h"
 
 namespace kelu::cipher {
 

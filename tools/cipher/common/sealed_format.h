@@ -2,8 +2,8 @@
 // them: the description itself is the base's (base/sealed_form.h, base/key_costs.h).
 #pragma once
 
-#include "base/sealed_form.h"
-#include "common/secure_bytes.h"
+#include "base/sealed/sealed_form.h"
+#include "common/passwords/secure_bytes.h"
 
 namespace kelu::cipher {
 

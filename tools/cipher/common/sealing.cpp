@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "base/sealed_form.h"
+#include "base/sealed/sealed_form.h"
 
 namespace kelu::cipher {
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <optional>
 
-#include "base/code_page.h"
-#include "base/key_costs.h"
-#include "common/byte_stream.h"
-#include "common/key_derivation.h"
-#include "common/secure_bytes.h"
+#include "base/sealed/key_costs.h"
+#include "base/text/code_page.h"
+#include "common/passwords/key_derivation.h"
+#include "common/passwords/secure_bytes.h"
+#include "common/streams/byte_stream.h"
 
 namespace kelu::cipher {
 

@@ -1,0 +1,58 @@
+// Syncs a file's data on a thread of its own, in the order the writes came, so that a
+// write on the typing path never waits for the disk. The writer may fall at most
+// most_behind syncs behind; past that, the one who writes waits. The thread blocks every
+// signal: the run's handlers keep acting on the main thread alone, and the main thread
+// learns of a failed sync at its next call.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "console/system/files/unique_fd.h"
+#include "console/system/waiting/readiness.h"
+
+namespace kelu {
+
+class SyncWriter {
+public:
+    static constexpr long most_behind = 4;
+
+    // Syncs a copy of the descriptor, which the thread closes at its end; after_sync, when
+    // given, runs on the thread after each sync that did not fail.
+    explicit SyncWriter(int fd, std::function<void()> after_sync = {});
+    // Waits for the syncs asked for, at most finish_limit, then ends the thread.
+    ~SyncWriter();
+    SyncWriter(const SyncWriter&) = delete;
+    SyncWriter& operator=(const SyncWriter&) = delete;
+
+    // False where the thread could not be started: the caller then syncs itself.
+    explicit operator bool() const { return thread_.joinable(); }
+
+    // What was written so far is to be synced. Waits while the writer is too far behind,
+    // unless the run is to end. The errno of a sync that failed since, or 0.
+    int written();
+    // Waits until every sync asked for is done, at most the limit; a break or hang-up
+    // does not cut it short. The errno of a failed sync, or 0; ETIMEDOUT when the time
+    // ran out.
+    int finish(Millis limit);
+
+private:
+    void run();
+    long behind();
+
+    UniqueFd fd_;
+    std::function<void()> after_sync_;
+    UniqueFd done_signal_;  // an eventfd, readable after each sync
+    std::mutex mutex_;
+    std::condition_variable work_;
+    long asked_ = 0;
+    long done_ = 0;
+    int error_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace kelu
