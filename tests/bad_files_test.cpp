@@ -18,6 +18,7 @@
 #include "base/sealed/sealed_form.h"
 #include "console/model/error.h"
 #include "reading/view_pages.h"
+#include "support/console_view.h"
 #include "support/reading_fixture.h"
 #include "support/screen_probe.h"
 #include "support/scripted_device.h"
@@ -147,7 +148,7 @@ protected:
         }
         view("bad");
         if (!plain) {
-            EXPECT_EQ(test::row_trimmed(console.screen(), 4), notice);
+            EXPECT_EQ(test::row_trimmed(screen_of(console), 4), notice);
         }
     }
 };

@@ -16,6 +16,7 @@
 #include "console/model/keys/keys.h"
 #include "console/run/emulated_screen.h"
 #include "console/run/printer_lines.h"
+#include "support/console_view.h"
 #include "support/env_setting.h"
 #include "support/file_bytes.h"
 #include "support/journal_keys.h"
@@ -68,7 +69,7 @@ protected:
         for (const Text& key : typed(keys, *code_page_named(code_page))) device.press(key);
         EXPECT_EQ(test::run_until_script_ends(console), std::nullopt);
         Ran ran;
-        for (int row = 1; row <= Screen::rows; ++row) ran.rows.push_back(cells(console.screen(), row));
+        for (int row = 1; row <= Screen::rows; ++row) ran.rows.push_back(cells(screen_of(console), row));
         ran.plain = device.plain();
         return ran;
     }

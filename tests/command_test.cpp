@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/model/keys/keys.h"
+#include "support/console_view.h"
 #include "support/expect_error.h"
 #include "support/screen_probe.h"
 #include "support/scripted_device.h"
@@ -33,7 +34,7 @@ protected:
     const fs::path folder_{folder.path()};
     ScriptedDevice device;
     Console console{device, test::test_settings()};
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
 };
 
 constexpr int illegal_function_call = 5;
@@ -204,7 +205,7 @@ TEST_F(Command, ComspecNamesTheInterpreter) {
     settings.comspec = (folder_ / "myshell").string();
     Console shell_console(device, settings);
     shell_console.run_command("hello there");
-    EXPECT_EQ(row_trimmed(shell_console.screen(), 1), "shell:-c:hello there");
+    EXPECT_EQ(row_trimmed(screen_of(shell_console), 1), "shell:-c:hello there");
 
     settings.comspec = (folder_ / "no-such-shell").string();
     Console missing_console(device, settings);
@@ -217,7 +218,7 @@ TEST_F(Command, ComspecNamesTheInterpreter) {
     settings.path = (folder_ / "bin").string();
     Console path_console(device, settings);
     path_console.run_command("hi");
-    EXPECT_EQ(row_trimmed(path_console.screen(), 1), "shell:-c:hi");
+    EXPECT_EQ(row_trimmed(screen_of(path_console), 1), "shell:-c:hi");
 }
 
 }  // namespace

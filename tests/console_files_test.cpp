@@ -30,12 +30,12 @@ TEST(ConsoleFiles, TheEndOfTheProgramGivesWhatTheBufferHoldsToTheJournal) {
     next.open_for_writing("DOC.DIR", 1);
     if (!Keyring::open()) {
         std::cout << "This machine refuses keyrings: the lines stay in memory only.\n";
-        EXPECT_TRUE(next.journaled_lines(1).empty());
+        EXPECT_TRUE(next.journaled_lines().empty());
         return;
     }
     ASSERT_EQ(folder.names(), std::vector<std::string>{".doc.dir.journal"});
     EXPECT_EQ(folder.read(".doc.dir.journal").find("secret"), std::string::npos);
-    EXPECT_EQ(lines_of(next.journaled_lines(1)), std::vector<std::string>{"typed, secret"});
+    EXPECT_EQ(lines_of(next.journaled_lines()), std::vector<std::string>{"typed, secret"});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/model/keys/keys.h"
+#include "support/console_view.h"
 #include "support/expect_error.h"
 #include "support/screen_probe.h"
 #include "support/scripted_device.h"
@@ -22,11 +23,11 @@ protected:
             console.write_text(Text(1, static_cast<char>('A' + row - 1)));
         }
     }
-    char row_label(int row) { return static_cast<char>(console.screen().cell(row, 1).ch); }
+    char row_label(int row) { return static_cast<char>(screen_of(console).cell(row, 1).ch); }
 
     ScriptedDevice device;
     Console console{device};
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
 };
 
 TEST_F(ConsoleScreen, StartsInGreyOnBlackWithTheStartWindow) {
@@ -73,9 +74,9 @@ TEST_F(ConsoleScreen, FitRuleStartsANewLineForATextThatDoesNotFit) {
         Console fresh(fresh_device);
         fresh.move_cursor(1, c.column);
         fresh.write_text(Text(c.length, 'x'));
-        EXPECT_EQ(fresh.screen().cell(c.row_after, c.column_start).ch, 'x') << c.column << "/" << c.length;
+        EXPECT_EQ(screen_of(fresh).cell(c.row_after, c.column_start).ch, 'x') << c.column << "/" << c.length;
         if (c.column_start > 1) {
-            EXPECT_EQ(fresh.screen().cell(c.row_after, c.column_start - 1).ch, ' ');
+            EXPECT_EQ(screen_of(fresh).cell(c.row_after, c.column_start - 1).ch, ' ');
         }
     }
 }
@@ -151,7 +152,7 @@ TEST_F(ConsoleScreen, RowTwentyFiveOutsideTheWindowScrollsTheWindow) {
 TEST_F(ConsoleScreen, CursorAboveTheWindowJustMovesDown) {
     label_rows();
     console.set_text_window(4, 24);
-    console.screen().move_cursor(1, 1);  // the console refuses this row; the model may hold it
+    screen_of(console).move_cursor(1, 1);  // the console refuses this row; the model may hold it
     console.write_line("");
     EXPECT_EQ(screen.row(), 2);
     EXPECT_EQ(row_label(4), 'D');

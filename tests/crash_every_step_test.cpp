@@ -98,7 +98,7 @@ protected:
             ScriptedDevice device;
             Console console(device, test::test_settings());
             console.open_for_writing("doc.dir", 1);
-            LockedLines back = console.journaled_lines(1);
+            LockedLines back = console.journaled_lines();
             ASSERT_LE(back.size(), lines.size());
             for (std::size_t i = 0; i < back.size(); ++i) EXPECT_EQ(std::string_view(back[i]), lines[i]);
             journaled_most = std::max(journaled_most, back.size());
@@ -279,7 +279,7 @@ TEST(CrashEveryStepOfTheTakeUp, TheLinesComeBackAfterEachKill) {
             ScriptedDevice device;
             Console console(device, test::test_settings());
             console.open_for_writing("doc.dir", 1);
-            const LockedLines back = console.journaled_lines(1);
+            const LockedLines back = console.journaled_lines();
             if (std::vector<std::string>(back.begin(), back.end()) != lines) _exit(10 + kill_at);
             try {
                 console.end_program();

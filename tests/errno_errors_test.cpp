@@ -29,8 +29,6 @@ TEST(ErrnoErrors, MapOntoTheErrorTexts) {
         {FileAction::rename, EEXIST, false, ErrorCode::file_already_exists},
         {FileAction::rename, EXDEV, false, ErrorCode::rename_across_disks},
         {FileAction::rename, EBUSY, false, ErrorCode::illegal_function_call},
-        {FileAction::remove, EPERM, false, ErrorCode::path_file_access_error},
-        {FileAction::remove, ENFILE, false, ErrorCode::too_many_files},
     };
     for (const Case& c : cases)
         EXPECT_EQ(file_error(c.action, c.error_number, c.folder_missing), c.code) << static_cast<int>(c.action) << " " << c.error_number;

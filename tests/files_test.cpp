@@ -191,36 +191,5 @@ TEST_F(FilesTest, CompanionFolderServesBareNamesForReading) {
     files_->close(2);
 }
 
-TEST_F(FilesTest, RenameAndDelete) {
-    test::write_bytes("a.dir", "a");
-    test::write_bytes("b.tmp", "b");
-    fs::create_directory("sub");
-    files_->rename("A.DIR", "c.tmp");
-    EXPECT_EQ(test::read_bytes("c.tmp"), "a");
-    EXPECT_FALSE(fs::exists("a.dir"));
-    files_->rename("c.tmp", "sub\\A.DIR");
-    EXPECT_EQ(test::read_bytes("sub/a.dir"), "a");
-
-    test::expect_error(ErrorCode::file_already_exists, [&] { files_->rename("sub/a.dir", "B.TMP"); }, "onto a file");
-    test::expect_error(ErrorCode::file_already_exists, [&] { files_->rename("b.tmp", "b.tmp"); }, "onto itself");
-    test::expect_error(ErrorCode::file_not_found, [&] { files_->rename("none.dir", "x.tmp"); }, "from nothing");
-    test::expect_error(ErrorCode::path_not_found, [&] { files_->rename("b.tmp", "nodir/x.tmp"); }, "into no folder");
-    test::expect_error(ErrorCode::bad_file_name, [&] { files_->rename("b.tmp", "x?.tmp"); }, "a question mark");
-    files_->open_for_reading("b.tmp", 2);
-    test::expect_error(ErrorCode::file_already_open, [&] { files_->rename("B.tmp", "x.tmp"); }, "rename an open file");
-    test::expect_error(ErrorCode::file_already_open, [&] { files_->rename("sub/a.dir", "b.tmp"); }, "onto an open file");
-    test::expect_error(ErrorCode::file_already_open, [&] { files_->remove("b.tmp"); }, "delete an open file");
-    files_->close(2);
-    EXPECT_EQ(test::read_bytes("b.tmp"), "b");
-
-    test::expect_error(ErrorCode::file_not_found, [&] { files_->remove("*.tmp"); }, "no wildcards");
-    EXPECT_TRUE(fs::exists("b.tmp"));
-    files_->remove("B.TMP");
-    EXPECT_FALSE(fs::exists("b.tmp"));
-    test::expect_error(ErrorCode::file_not_found, [&] { files_->remove("b.tmp"); }, "delete nothing");
-    test::expect_error(ErrorCode::path_not_found, [&] { files_->remove("nodir/b.tmp"); }, "delete in no folder");
-    test::expect_error(ErrorCode::path_file_access_error, [&] { files_->remove("sub"); }, "delete a folder");
-}
-
 }  // namespace
 }  // namespace kelu

@@ -15,6 +15,7 @@
 #include "base/text/cp437.h"
 #include "console/console.h"
 #include "finding/find_text.h"
+#include "support/console_view.h"
 #include "support/disk_traces.h"
 #include "support/env_setting.h"
 #include "support/fake_cipher.h"
@@ -72,7 +73,7 @@ protected:
 
     // The rows from 3 on at the next prompt.
     void look_at(std::vector<std::string>& rows) {
-        device.look([&] { rows = screen_rows(console.screen(), 3, 25); });
+        device.look([&] { rows = screen_rows(screen_of(console), 3, 25); });
     }
 
     void expect_disk_as_before() {
@@ -151,7 +152,7 @@ TEST_F(Find, NothingFoundIsOneAndNoDocumentOpeningIsTwo) {
         std::vector<std::string> rows;
         device.type(c.text + "\r");
         device.type(c.password + "\r");
-        device.look([&] { rows = screen_rows(console.screen(), 3, 25); });
+        device.look([&] { rows = screen_rows(screen_of(console), 3, 25); });
         device.type("N");
         device.type("x");
         EXPECT_EQ(run_find(console), c.status);
@@ -203,7 +204,7 @@ TEST_F(Find, MatchesComeInNameOrderWhateverOrderDEnds) {
     std::vector<std::string> rows;
     device.type("mae\r");
     device.type("senha\r");
-    device.look([&] { rows = screen_rows(console.screen(), 3, 25); });
+    device.look([&] { rows = screen_rows(screen_of(console), 3, 25); });
     device.type("x");
     EXPECT_EQ(run_find(console), 2);  // d.dir was not searched
     ASSERT_GE(rows.size(), 4u);

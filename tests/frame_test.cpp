@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "frame/frame.h"
+#include "support/console_view.h"
 #include "support/screen_probe.h"
 #include "support/scripted_device.h"
 
@@ -17,7 +18,7 @@ const char* const menu_text = "  Novo          Abrir           Imprimir         
 struct FrameTest : ::testing::Test {
     ScriptedDevice device;
     Console console{device};
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
 };
 
 // The menu bar's letters: red on grey where marked, black on grey elsewhere.

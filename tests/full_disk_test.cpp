@@ -246,7 +246,7 @@ TEST_F(FullDisk, AFullDiskAfterTheFirstBlockKeepsTheJournalAndItsKey) {
     ScriptedDevice again;
     Console console(again, settings());
     console.open_for_writing("novo.dir", 1);
-    const LockedLines back = console.journaled_lines(1);
+    const LockedLines back = console.journaled_lines();
     EXPECT_GE(back.size(), 5u);
     for (std::size_t k = 0; k < back.size(); ++k)
         EXPECT_EQ(std::string_view(back[k]), std::string(200, static_cast<char>('a' + k % 26)));

@@ -7,6 +7,7 @@
 #include "console/model/answer_item.h"
 #include "console/model/keys/key_decoder.h"
 #include "console/model/keys/keys.h"
+#include "support/console_view.h"
 #include "support/screen_probe.h"
 #include "support/scripted_device.h"
 
@@ -20,7 +21,7 @@ using test::row_trimmed;
 struct InputTest : ::testing::Test {
     ScriptedDevice device;
     Console console{device};
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
 
     void press(const std::vector<Text>& keys) {
         for (const Text& key : keys) device.press(key);

@@ -25,6 +25,7 @@
 #include "console/system/keyring/keyring.h"
 #include "console/system/machine/machine_place.h"
 #include "main_screen/main_loop.h"
+#include "support/console_view.h"
 #include "support/disk_traces.h"
 #include "support/expect_error.h"
 #include "support/failing_calls.h"
@@ -80,7 +81,7 @@ protected:
         Console console(device, test::test_settings());
         device.type("N");
         device.type(name + "\r");
-        device.look([&] { look(console.screen()); });
+        device.look([&] { look(screen_of(console)); });
         for (const std::string& line : lines) device.type(line + "\r");
         device.type("*PH*\r");
         device.type("pw\r");
@@ -439,7 +440,7 @@ TEST_F(Journal, AJournalTakenUpGoesOnUnderAFreshKey) {
     {
         Console console(device, test::test_settings());
         console.open_for_writing("doc.dir", 1);
-        const LockedLines back = console.journaled_lines(1);
+        const LockedLines back = console.journaled_lines();
         EXPECT_EQ(std::vector<std::string>(back.begin(), back.end()), std::vector<std::string>{"primeira"});
         const std::string new_key = test::journal_key(journal);
         EXPECT_NE(new_key, old_key);
@@ -629,20 +630,20 @@ TEST_F(Journal, AKeyTakenAwayWhileTypingIsToldAndTheLinesStayInMemory) {
     device.type("doc\r");
     for (int k = 0; k < 15; ++k) device.type(std::string(40, 'a' + k) + "\r");
     device.look([&] {
-        EXPECT_EQ(row_trimmed(console.screen(), 25), "");
+        EXPECT_EQ(row_trimmed(screen_of(console), 25), "");
         test::forget_journal_keys(folder.path());
     });
     // The key is renewed after each block's sync, off the typing path: once the writer
     // has found it gone, the next line learns it.
     for (int k = 0; k < 12; ++k) device.type(std::string(40, 'A' + k) + "\r");
     device.look([&] {
-        for (int wait = 0; wait < 1000 && console.journal_keeps_lines(1); ++wait)
+        for (int wait = 0; wait < 1000 && console.journal_keeps_lines(); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     });
     device.type("mais uma\r");
     device.look([&] {
-        EXPECT_EQ(row_trimmed(console.screen(), 25), "Aviso: a chave do diário sumiu; as linhas ficam só na memória.");
-        EXPECT_EQ(console.screen().window_bottom(), 24);
+        EXPECT_EQ(row_trimmed(screen_of(console), 25), "Aviso: a chave do diário sumiu; as linhas ficam só na memória.");
+        EXPECT_EQ(screen_of(console).window_bottom(), 24);
     });
     device.request_break();
     EXPECT_EQ(test::run_until_script_ends(console).value_or(-1), 1);

@@ -12,6 +12,7 @@
 #include "console/model/keys/key_decoder.h"
 #include "listing/listing_menu.h"
 #include "main_screen/main_loop.h"
+#include "support/console_view.h"
 #include "support/run_until_script_ends.h"
 #include "support/screen_log_device.h"
 #include "support/screen_probe.h"
@@ -74,7 +75,7 @@ TEST_F(ListingMenu, StandsOnBlueAndIgnoresEveryOtherKey) {
     device.press(Text{'\0', ';'});  // F1
     device.type("40 ");
     EXPECT_FALSE(run());
-    expect_menu(console.screen(), 1);
+    expect_menu(screen_of(console), 1);
     EXPECT_FALSE(folder.exists("list.log"));
     EXPECT_FALSE(folder.exists("list2.log"));
 }
@@ -84,7 +85,7 @@ TEST_F(ListingMenu, AltWithAChoiceKeyIsDropped) {
     for (char32_t digit : {U'3', U'1', U'2'})
         for (const Text& key : decode_keys(std::vector<TerminalInput>{{false, 27}, {false, digit}})) device.press(key);
     EXPECT_FALSE(run());
-    expect_menu(console.screen(), 1);
+    expect_menu(screen_of(console), 1);
     EXPECT_FALSE(folder.exists("list.log"));
     EXPECT_FALSE(folder.exists("list2.log"));
 }
@@ -92,7 +93,7 @@ TEST_F(ListingMenu, AltWithAChoiceKeyIsDropped) {
 TEST_F(ListingMenu, ChoiceOneListsBelowTheMenuAndWaitsForAKey) {
     device.type("1");
     EXPECT_FALSE(run());  // at the pause after list.bat
-    const Screen& listed = console.screen();
+    const Screen& listed = screen_of(console);
     EXPECT_EQ(listed.cell(5, 5).ch, '1');
     EXPECT_EQ(colours_at(listed, 5, 5), "4 on 2");
     EXPECT_EQ(row_text(listed, 5, 6, 37), ") Listar no diretório presente  ");
@@ -105,7 +106,7 @@ TEST_F(ListingMenu, KeyAfterTheListingRedrawsTheMenuOnGreen) {
     device.type("1");
     device.type("x");  // ends the pause, then is dropped by the menu
     EXPECT_FALSE(run());
-    expect_menu(console.screen(), 2);
+    expect_menu(screen_of(console), 2);
     EXPECT_EQ(runs(folder, "list.log"), 1);
 }
 
@@ -114,22 +115,22 @@ TEST_F(ListingMenu, OneAsTheKeyAfterTheListingRunsItAgain) {
     device.type("1");
     EXPECT_FALSE(run());
     EXPECT_EQ(runs(folder, "list.log"), 2);
-    EXPECT_EQ(row_text(console.screen(), 6, 1, 8), "MARCA-UM");
+    EXPECT_EQ(row_text(screen_of(console), 6, 1, 8), "MARCA-UM");
 }
 
 TEST_F(ListingMenu, ChoiceTwoRedrawsTheMenuAtOnce) {
     device.type("2");
     EXPECT_FALSE(run());
     EXPECT_EQ(runs(folder, "list2.log"), 1);
-    expect_menu(console.screen(), 2);
+    expect_menu(screen_of(console), 2);
 }
 
 TEST_F(ListingMenu, ChoiceThreeReturnsInWhiteOnBlack) {
     device.type("1");
     device.type("3");
     EXPECT_TRUE(run());
-    EXPECT_EQ(console.screen().foreground(), 15);
-    EXPECT_EQ(console.screen().background(), 0);
+    EXPECT_EQ(screen_of(console).foreground(), 15);
+    EXPECT_EQ(screen_of(console).background(), 0);
     EXPECT_EQ(runs(folder, "list.log"), 1);
 }
 
@@ -150,7 +151,7 @@ TEST_F(ListingMenu, BreakWithTheChoiceKeyRunsNothing) {
         }
         EXPECT_FALSE(folder.exists("list.log")) << choice;
         EXPECT_FALSE(folder.exists("list2.log")) << choice;
-        for (int row : {5, 6}) EXPECT_EQ(colours_at(breaking_console.screen(), row, 5), "15 on 0") << choice;
+        for (int row : {5, 6}) EXPECT_EQ(colours_at(screen_of(breaking_console), row, 5), "15 on 0") << choice;
     }
 }
 
@@ -162,7 +163,7 @@ TEST_F(ListingMenu, ReachedByDirAndLeftToTheMainScreen) {
     device.type("3");
     test::run_until_script_ends(console);
     EXPECT_EQ(runs(folder, "list.log"), 1);
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
     EXPECT_EQ(row_text(screen, 2, 35, 46), " Sem Título ");
     // The main screen was cleared in 15 on 0, the colours the menu left.
     EXPECT_TRUE(cells_coloured(screen, 24, 1, 80, 15, 0));
@@ -180,7 +181,7 @@ TEST(ListingMenuShipped, ListBatFillsTheRowsBelowTheMenu) {
     console.set_colors(15, 1);
     device.type("1");
     EXPECT_THROW(listing_menu(console, state), ScriptEnded);
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
     EXPECT_EQ(row_trimmed(screen, 2), "                    Escolha como você quer listar:");
     EXPECT_EQ(row_trimmed(screen, 5), "    1) Listar no diretório presente");
     EXPECT_EQ(row_trimmed(screen, 6), " Documentos nesta pasta: " + folder.path().substr(0, 54));

@@ -8,6 +8,7 @@
 #include "console/model/keys/keys.h"
 #include "frame/frame.h"
 #include "main_screen/main_loop.h"
+#include "support/console_view.h"
 #include "support/reading_fixture.h"
 #include "support/run_until_script_ends.h"
 #include "support/screen_log_device.h"
@@ -26,7 +27,7 @@ using test::row_trimmed;
 struct MainLoopTest : ::testing::Test {
     test::ScreenLogDevice device;
     Console console{device};
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
 
     // The exit status, or none when the program was still waiting at the end of the script.
     std::optional<int> run() { return test::run_until_script_ends(console); }
@@ -36,7 +37,7 @@ struct MainLoopTest : ::testing::Test {
         ScriptedDevice other;
         Console fresh(other);
         draw_frame(fresh, Frame::start_frame);
-        return fresh.screen();
+        return screen_of(fresh);
     }
 
     void expect_screen(const Screen& expected) {
@@ -101,7 +102,7 @@ TEST_F(MainLoopTest, LeavingShowsTheFarewellForThreeSeconds) {
         EXPECT_LE(leaving.now(), Millis(3100));
 
         // Then the screen is left cleared in 14 on 1, the cursor at its top left.
-        const Screen& last = leaving_console.screen();
+        const Screen& last = screen_of(leaving_console);
         for (int row = 1; row <= Screen::rows; ++row) ASSERT_TRUE(cells_coloured(last, row, 1, 80, 14, 1)) << row;
         EXPECT_EQ(row_trimmed(last, 15), "");
         EXPECT_EQ(last.row(), 1);
@@ -167,7 +168,7 @@ TEST_P(BackOnTheMainScreen, LooksAsAtTheStart) {
     EXPECT_THROW(main_screen(console, state), ScriptEnded);
     EXPECT_TRUE(device.script_empty());
 
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
     Screen expected = MainLoopTest::fresh_main_screen();
     for (int row = 1; row <= 23; ++row)
         for (int column = 1; column <= (row == 1 ? 79 : 80); ++column)

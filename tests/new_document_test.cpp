@@ -16,6 +16,7 @@
 #include "console/console.h"
 #include "console/model/keys/key_decoder.h"
 #include "main_screen/main_loop.h"
+#include "support/console_view.h"
 #include "support/env_setting.h"
 #include "support/fake_cipher.h"
 #include "support/own_keyring.h"
@@ -147,7 +148,7 @@ TEST_F(NewDocument, WholeDocumentScreenByScreen) {
 
     // The final message with its 17 blanks, two rows below the password row; the
     // window spans the screen again; the frame rows stayed.
-    const Screen& last = console.screen();
+    const Screen& last = screen_of(console);
     EXPECT_EQ(row_trimmed(last, 5), "Digite a senha:");
     EXPECT_EQ(row_trimmed(last, 8), final_message);
     EXPECT_TRUE(cells_coloured(last, 8, 1, 80, 15, 1));
@@ -217,7 +218,7 @@ TEST_F(NewDocument, PasswordIsConfirmedScreenByScreen) {
     EXPECT_EQ(confirm_again->column(), 19);
 
     // Sealed once, under the equal pair; the notice row cleared, the final message on row 8.
-    const Screen& last = console.screen();
+    const Screen& last = screen_of(console);
     EXPECT_EQ(row_trimmed(last, 5), "Digite a senha:");
     EXPECT_EQ(row_trimmed(last, 6), "Confirme a senha:");
     EXPECT_EQ(row_trimmed(last, 7), "");
@@ -262,7 +263,7 @@ TEST_F(NewDocument, PasswordTypedDecomposedIsThePasswordTypedComposed) {
     ASSERT_EQ(device.shown_with_bell.size(), 1u);  // U+200B's, no differing pair
     EXPECT_EQ(row_trimmed(device.shown_with_bell[0], 5), "Digite a senha:");
     EXPECT_EQ(row_trimmed(device.shown_with_bell[0], 6), "");
-    EXPECT_EQ(row_trimmed(console.screen(), 8), final_message);
+    EXPECT_EQ(row_trimmed(screen_of(console), 8), final_message);
 }
 
 // Keys typed before the password prompt shows (after the end mark, say) are not the password.
@@ -295,7 +296,7 @@ TEST_F(NewDocument, RestOfAPasteThatReachesTheLimitIsDropped) {
     EXPECT_EQ(folder.read("C.password"), "pw");
     EXPECT_EQ(folder.read("C.seals"), "sealed\n");
     EXPECT_EQ(device.bells().size(), 1u);  // the limit's, no differing pair
-    EXPECT_EQ(row_trimmed(console.screen(), 8), final_message);
+    EXPECT_EQ(row_trimmed(screen_of(console), 8), final_message);
     EXPECT_TRUE(device.script_empty());
 }
 
@@ -326,7 +327,7 @@ TEST_F(NewDocument, KeyAtTheFinalMessageGoesBackToTheMainScreen) {
     type_document("doc", {"*PH*"}, "x");
     device.type("z");  // not a command key: dropped by the main screen's poll
     EXPECT_EQ(run(), -1);
-    const Screen& main = console.screen();
+    const Screen& main = screen_of(console);
     EXPECT_EQ(row_text(main, 2, 35, 46), " Sem Título ");
     EXPECT_EQ(colours_at(main, 1, 33), "0 on 7");
     // The main screen was cleared in 15 on 1.
@@ -339,7 +340,7 @@ TEST_F(NewDocument, OpenKeyAtTheFinalMessageStartsTheOpenCommandAtOnce) {
     type_document("doc", {"*PH*"}, "x");
     device.type("A");
     EXPECT_EQ(run(), -1);  // waiting for the name to open
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
     EXPECT_EQ(row_trimmed(screen, 5), "    Nome do arquivo à abrir (DIR para listar):");
     EXPECT_EQ(colours_at(screen, 1, 17), "4 on 2");
     EXPECT_EQ(row_text(screen, 2, 35, 46), " Sem Título ");
@@ -350,7 +351,7 @@ TEST_F(NewDocument, LinesScrollInsideRowsFourToTwentyFour) {
     device.type("rolo\r");
     for (int i = 1; i <= 25; ++i) device.type("linha " + std::to_string(i) + "\r");
     EXPECT_EQ(run(), -1);  // waiting for line 26
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
     EXPECT_EQ(colours_at(screen, 1, 3), "4 on 7");
     EXPECT_EQ(row_text(screen, 2, 35, 42), "rolo.dir");
     EXPECT_TRUE(cells_coloured(screen, 3, 1, 80, 1, 1));
@@ -415,7 +416,7 @@ TEST_F(NewDocument, LimitOf479LinesForEveryDocumentOfTheRun) {
         EXPECT_EQ(row_trimmed(screen, 22), "l479");
     }
     // The limit message is cleared at once.
-    EXPECT_FALSE(anywhere(console.screen(), "Linha de limite"));
+    EXPECT_FALSE(anywhere(screen_of(console), "Linha de limite"));
 }
 
 TEST_F(NewDocument, EndMarkAsLine479GivesADocumentOf478Lines) {
@@ -480,8 +481,8 @@ TEST_F(NewDocument, EightCharacterNameShowsWholeInTheTitle) {
     device.type("N");
     device.type("12345678\r");
     EXPECT_EQ(run(), -1);
-    EXPECT_EQ(row_text(console.screen(), 2, 35, 46), "12345678.dir");
-    EXPECT_TRUE(cells_coloured(console.screen(), 2, 35, 46, 4, 7));
+    EXPECT_EQ(row_text(screen_of(console), 2, 35, 46), "12345678.dir");
+    EXPECT_TRUE(cells_coloured(screen_of(console), 2, 35, 46, 4, 7));
 }
 
 TEST_F(NewDocument, ExistingDocumentIsReplacedWithoutAQuestion) {
@@ -507,7 +508,7 @@ TEST_P(RefusedName, EndsTheRunAndChangesNothing) {
     EXPECT_EQ(run(), 1);
     EXPECT_NE(device.plain().find(GetParam().error), std::string::npos) << device.plain();
     EXPECT_EQ(folder.names(), before);
-    EXPECT_EQ(row_text(console.screen(), 2, 35, 46), " Sem Título ");
+    EXPECT_EQ(row_text(screen_of(console), 2, 35, 46), " Sem Título ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RefusedName,

@@ -7,6 +7,7 @@
 
 #include "console/model/keys/keys.h"
 #include "main_screen/main_loop.h"
+#include "support/console_view.h"
 #include "support/expect_error.h"
 #include "support/fake_cipher.h"
 #include "support/reading_fixture.h"
@@ -59,7 +60,7 @@ protected:
         device.type(name + keys::enter);
         device.type(password + keys::enter);
     }
-    std::string row(int r) { return row_trimmed(console.screen(), r); }
+    std::string row(int r) { return row_trimmed(screen_of(console), r); }
 
     test::CheapKeys cheap_keys;
     const std::string plain = quoted_lines({"first, line", "", "   third"});
@@ -70,7 +71,7 @@ TEST_F(OpenDocument, RightPasswordShowsTheFirstPage) {
     const FileState before = file_state("doc.dir");
     type_open("doc", "right one");
     run();  // ends at the choice
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
     EXPECT_EQ(row_text(screen, 2, 1, 12), "Página =  1 ");
     EXPECT_EQ(row_text(screen, 2, 35, 41), "doc.dir");
     EXPECT_EQ(row(4), "first, line");
@@ -97,7 +98,7 @@ TEST_P(OpenDocumentWayBack, LeavesTheFileAsItWas) {
     type_open("doc", "right one");
     device.type(GetParam().keys);
     run();  // ends on the next main screen
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
     EXPECT_EQ(row_text(screen, 2, 35, 46), " Sem Título ");
     int background = GetParam().prints ? 2 : 0;  // the colours of the main screen's clear
     for (int r : {24, 25}) EXPECT_EQ(screen.cell(r, 1).bg, background) << r;
@@ -262,7 +263,7 @@ TEST_F(OpenDocument, PlainDocumentsConfirmationScreenByScreen) {
     device.type("doc" + keys::enter);
     device.type("um" + keys::enter);
     device.look([&] {  // at the confirmation
-        const Screen& asked = console.screen();
+        const Screen& asked = screen_of(console);
         EXPECT_EQ(row(6), "Digite a senha:");
         EXPECT_EQ(row(7), "Documento nao cifrado: será cifrado com esta senha.");
         EXPECT_EQ(row(8), "Confirme a senha:");
@@ -272,7 +273,7 @@ TEST_F(OpenDocument, PlainDocumentsConfirmationScreenByScreen) {
     });
     device.type("dois" + keys::enter);
     device.look([&] {  // asked again
-        const Screen& again = console.screen();
+        const Screen& again = screen_of(console);
         EXPECT_EQ(device.bells().size(), 1u);
         EXPECT_EQ(row(6), "Digite a senha:");
         EXPECT_EQ(row(7), "Documento nao cifrado: será cifrado com esta senha.");
@@ -284,11 +285,11 @@ TEST_F(OpenDocument, PlainDocumentsConfirmationScreenByScreen) {
     device.type("um" + keys::enter);
     device.look([&] {
         EXPECT_EQ(row(8), "Confirme a senha:");
-        EXPECT_EQ(console.screen().row(), 8);
+        EXPECT_EQ(screen_of(console).row(), 8);
     });
     device.type("um" + keys::enter);
     run();  // at the choice after the first page
-    EXPECT_EQ(row_text(console.screen(), 2, 1, 12), "Página =  1 ");
+    EXPECT_EQ(row_text(screen_of(console), 2, 1, 12), "Página =  1 ");
     EXPECT_EQ(row(4), "first, line");
 }
 
@@ -323,8 +324,8 @@ TEST_F(OpenDocument, PasswordIsNotShown) {
     device.type("secret");
     run();  // ends while the password is typed
     EXPECT_EQ(row(6), "Digite a senha:");
-    EXPECT_EQ(console.screen().row(), 6);
-    EXPECT_EQ(console.screen().column(), 17);
+    EXPECT_EQ(screen_of(console).row(), 6);
+    EXPECT_EQ(screen_of(console).column(), 17);
 }
 
 TEST_F(OpenDocument, SixFormsOfDirLeadToTheListingMenu) {
@@ -334,7 +335,7 @@ TEST_F(OpenDocument, SixFormsOfDirLeadToTheListingMenu) {
         device.type("a");
         device.type(answer + keys::enter);
         run();  // ends in the menu's poll
-        EXPECT_EQ(row_text(console.screen(), 2, 20, 50), " Escolha como você quer listar:");
+        EXPECT_EQ(row_text(screen_of(console), 2, 20, 50), " Escolha como você quer listar:");
         EXPECT_EQ(folder_listing(), (std::set<std::string>{"doc.dir"}));
         EXPECT_EQ(read_bytes("doc.dir"), plain);
     }

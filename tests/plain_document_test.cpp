@@ -12,6 +12,7 @@
 
 #include "console/model/keys/keys.h"
 #include "main_screen/main_loop.h"
+#include "support/console_view.h"
 #include "support/expect_error.h"
 #include "support/fake_cipher.h"
 #include "support/reading_fixture.h"
@@ -128,9 +129,9 @@ TEST_F(PlainDocument, ALongerFileIsShownToTheViewersLimitAndSealedWhole) {
     device.look([&] {
         EXPECT_EQ(state.read_count, 476);
         EXPECT_EQ(state.document_lines.get(476), "line 476");
-        EXPECT_EQ(test::row_text(console.screen(), 2, 1, 12), "Página =  29");
-        EXPECT_EQ(test::row_trimmed(console.screen(), 3), "line 476");
-        EXPECT_EQ(test::row_trimmed(console.screen(), 4), "Linha de limite do programa");
+        EXPECT_EQ(test::row_text(screen_of(console), 2, 1, 12), "Página =  29");
+        EXPECT_EQ(test::row_trimmed(screen_of(console), 3), "line 476");
+        EXPECT_EQ(test::row_trimmed(screen_of(console), 4), "Linha de limite do programa");
     });
     device.type("R");
     EXPECT_THROW(main_screen(console, state), ScriptEnded);

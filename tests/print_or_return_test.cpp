@@ -3,6 +3,7 @@
 #include "console/model/keys/keys.h"
 #include "reading/print_or_return.h"
 #include "reading/view_pages.h"
+#include "support/console_view.h"
 #include "support/reading_fixture.h"
 #include "support/screen_probe.h"
 
@@ -49,15 +50,15 @@ protected:
         view_pages(console, state, state.document_lines);
         print_or_return(console, state, state.document_lines, opened != Opened::help);
     }
-    std::string row(int r) { return row_trimmed(console.screen(), r); }
+    std::string row(int r) { return row_trimmed(screen_of(console), r); }
     // File 2 is free again: it can be opened once more.
     void expect_file_2_closed() {
         console.open_for_reading("doc.dir", 2);
         console.close_file(2);
     }
     void expect_colours(int fg, int bg) {
-        EXPECT_EQ(console.screen().foreground(), fg);
-        EXPECT_EQ(console.screen().background(), bg);
+        EXPECT_EQ(screen_of(console).foreground(), fg);
+        EXPECT_EQ(screen_of(console).background(), bg);
     }
     void expect_sealed_once() {
         EXPECT_EQ(logged_calls("C"), std::vector<std::string>{"C --code-page 437 --password-fd 3 s3 cret"});
@@ -69,7 +70,7 @@ protected:
 
 TEST_F(PrintOrReturn, ChoiceLineStandsOverTheLastPage) {
     EXPECT_THROW(view_and_choose(three, Opened::plain), ScriptEnded);
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
     EXPECT_EQ(row_text(screen, 20, 12, 67), choice_line);
     EXPECT_TRUE(test::cells_coloured(screen, 20, 12, 67, 15, 1));
     EXPECT_EQ(row_text(screen, 2, 35, 41), "doc.dir");
@@ -125,7 +126,7 @@ TEST_F(PrintOrReturn, CancelAtTheBoxReturnsTheSameWay) {
 TEST_F(PrintOrReturn, ConfirmationBoxIsRedOnGreen) {
     device.type("I");
     EXPECT_THROW(view_and_choose(three, Opened::plain), ScriptEnded);
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(row_text(screen, 10 + i, 20, 70), box[i]) << i;
         EXPECT_TRUE(test::cells_coloured(screen, 10 + i, 20, 70, 4, 2)) << i;
@@ -142,7 +143,7 @@ TEST_F(PrintOrReturn, PrintingSendsTheLinesReadThenSealsAndAsks) {
     EXPECT_THROW(view_and_choose(three, Opened::plain), ScriptEnded);  // at the final prompt
     EXPECT_EQ(printed(), "one, two\r\n\r\n  three\r\n");
     EXPECT_EQ(row(17), final_prompt);
-    EXPECT_TRUE(test::cells_coloured(console.screen(), 17, 1, 48, 4, 2));
+    EXPECT_TRUE(test::cells_coloured(screen_of(console), 17, 1, 48, 4, 2));
     expect_file_2_closed();
     expect_sealed_once();
 }
@@ -203,7 +204,7 @@ TEST_F(PrintOrReturn, OtherKeysAreIgnoredWithoutASound) {
     for (const Text& key : {Text("r"), Text("R"), Text("I"), Text("x"), keys::enter, keys::down}) device.type(key);
     EXPECT_THROW(view_and_choose(three, Opened::plain), ScriptEnded);  // still at the box
     EXPECT_TRUE(device.bells().empty());
-    EXPECT_EQ(row_text(console.screen(), 13, 20, 70), box[3]);
+    EXPECT_EQ(row_text(screen_of(console), 13, 20, 70), box[3]);
     EXPECT_TRUE(logged_calls("C").empty());
     EXPECT_FALSE(file_exists(folder.path() + "/printer.out"));
 }

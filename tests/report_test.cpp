@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "main_screen/main_loop.h"
+#include "support/console_view.h"
 #include "support/fake_cipher.h"
 #include "support/run_until_script_ends.h"
 #include "support/screen_probe.h"
@@ -23,7 +24,7 @@ std::string two_rows(const Screen& screen, int row) { return row_text(screen, ro
 struct ReportTest : ::testing::Test {
     ScriptedDevice device;
     Console console{device};
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
 
     // A failing set_colors at a known step, reported.
     int fail_and_report() {

@@ -6,6 +6,7 @@
 #include "console/disk/install_layout.h"
 #include "console/model/keys/keys.h"
 #include "main_screen/main_loop.h"
+#include "support/console_view.h"
 #include "support/reading_fixture.h"
 #include "support/screen_probe.h"
 
@@ -41,7 +42,7 @@ protected:
     void turn_all_pages() {
         for (std::size_t k = 17; k <= shipped_lines().size(); k += 17) device.type(keys::enter);
     }
-    std::string row(int r) { return row_trimmed(console.screen(), r); }
+    std::string row(int r) { return row_trimmed(screen_of(console), r); }
 
     const std::string shipped = read_bytes(share_dir() + "/help.dir");
 };
@@ -61,7 +62,7 @@ TEST_F(ShowHelp, BothKeysShowTheFirstPageAtOnce) {
         SCOPED_TRACE(key);
         device.type(key);
         run();  // ends at the first page prompt: nothing asked before it
-        const Screen& screen = console.screen();
+        const Screen& screen = screen_of(console);
         EXPECT_EQ(row_text(screen, 2, 1, 12), "Página =  1 ");
         EXPECT_EQ(row_text(screen, 2, 35, 42), "help.dir");
         EXPECT_TRUE(test::cells_coloured(screen, 2, 35, 42, 4, 7));
@@ -159,8 +160,8 @@ TEST_F(ShowHelp, ChoiceLineComesUnderTheHelpTitle) {
     device.type("?");
     turn_all_pages();
     run();
-    EXPECT_EQ(row_text(console.screen(), 2, 35, 42), "help.dir");
-    EXPECT_EQ(row_text(console.screen(), 20, 12, 67), " I - > Imprimir o documento        R - Retornar ao KELU.");
+    EXPECT_EQ(row_text(screen_of(console), 2, 35, 42), "help.dir");
+    EXPECT_EQ(row_text(screen_of(console), 20, 12, 67), " I - > Imprimir o documento        R - Retornar ao KELU.");
 }
 
 // Each way back: the next main screen's rows 24-25, and nothing done to help.dir.
@@ -179,7 +180,7 @@ TEST_P(ShowHelpWayBack, LeavesHelpDirAndTheDocumentAlone) {
     turn_all_pages();
     device.type(GetParam().keys);
     run();
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
     EXPECT_EQ(row_text(screen, 2, 35, 46), " Sem Título ");  // the main screen again
     for (int r : {24, 25})
         EXPECT_TRUE(test::cells_coloured(screen, r, 1, 80, GetParam().foreground, GetParam().background))

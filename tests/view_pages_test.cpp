@@ -2,6 +2,7 @@
 
 #include "console/model/keys/keys.h"
 #include "reading/view_pages.h"
+#include "support/console_view.h"
 #include "support/expect_error.h"
 #include "support/reading_fixture.h"
 #include "support/screen_probe.h"
@@ -23,7 +24,7 @@ protected:
         open_as_file_2("doc", bytes);
         view_pages(console, state, state.document_lines);
     }
-    std::string row(int r) { return row_trimmed(console.screen(), r); }
+    std::string row(int r) { return row_trimmed(screen_of(console), r); }
     // Rows 3 and below of a later page: its lines from `first` on, as many as `count`.
     static Rows numbered(long first, long count) {
         Rows texts;
@@ -34,7 +35,7 @@ protected:
 
 TEST_F(ViewPages, EmptyFileShowsOnlyTheFirstHeader) {
     view("");
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
     EXPECT_EQ(row_text(screen, 2, 1, 12), "Página =  1 ");
     EXPECT_TRUE(test::cells_coloured(screen, 2, 1, 12, 2, 1));
     EXPECT_EQ(row_text(screen, 2, 35, 43), "doc.dir  ");
@@ -53,7 +54,7 @@ TEST_F(ViewPages, SixteenLinesFillTheFirstPageWithoutAPrompt) {
     EXPECT_EQ(row(3), "");
     EXPECT_EQ(rows(4, 19), numbered(1, 16));
     EXPECT_EQ(rows(20, 25), Rows(6, ""));
-    EXPECT_TRUE(test::cells_coloured(console.screen(), 4, 1, 6, 15, 1));
+    EXPECT_TRUE(test::cells_coloured(screen_of(console), 4, 1, 6, 15, 1));
     EXPECT_EQ(state.read_count, 16);
     EXPECT_EQ(state.line_count, 16);
 }
@@ -63,14 +64,14 @@ TEST_F(ViewPages, SeventeenthLineWaitsForThePagePrompt) {
     EXPECT_EQ(rows(4, 19), numbered(1, 16));
     EXPECT_EQ(row(20), "");
     EXPECT_EQ(row(21), page_prompt);
-    EXPECT_TRUE(test::cells_coloured(console.screen(), 21, 1, 35, 2, 1));
+    EXPECT_TRUE(test::cells_coloured(screen_of(console), 21, 1, 35, 2, 1));
     EXPECT_EQ(state.document_lines.get(17), "line 17");  // read before the prompt, shown after it
 }
 
 TEST_F(ViewPages, EnterTurnsToACleanPage) {
     device.type(keys::enter);
     view(numbered_lines(17));
-    const Screen& screen = console.screen();
+    const Screen& screen = screen_of(console);
     EXPECT_EQ(row(1), "");
     EXPECT_EQ(row(2), "Página =  2");
     EXPECT_EQ(row(3), "line 17");

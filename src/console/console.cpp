@@ -40,7 +40,7 @@ Console::Console(Device& device, const Settings& settings)
     printer_->stop_waiting_when([this] { return device_.break_requested() || device_.hangup_requested(); });
     RunWaits waits{[this](int watch_fd) {
                        device_.present(screen_);
-                       collect(device_.wait(std::nullopt, watch_fd));
+                       keys_.collect(device_.wait(std::nullopt, watch_fd));
                    },
                    [this] { return device_.break_requested() || device_.hangup_requested(); }};
     seals_ = std::make_unique<DocumentSeals>(SealingSettings{command_settings(), code_page_, store_.capacity()},
@@ -95,42 +95,16 @@ void Console::set_text_window(int top, int bottom) {
 
 void Console::reset_text_window() { screen_.reset_window(); }
 
-// The marks of a paste are not keys: they only tell where the paste ends.
-void Console::collect(const Arrivals& arrivals) {
-    for (const Text& key : arrivals.keys) {
-        if (key == keys::paste_start) {
-            in_paste_ = true;
-        } else if (key == keys::paste_end) {
-            in_paste_ = false;
-            dropping_paste_ = false;
-        } else if (!dropping_paste_) {
-            keys_.push_back(key);
-        }
-    }
-}
-
-// The key may be a password's: its place in the queue is wiped.
-Text Console::take_key() {
-    Text key = keys_.front();
-    wipe(keys_.front());
-    keys_.pop_front();
-    return key;
-}
-
 Text Console::poll_key() {
-    collect(device_.wait(device_.now()));
+    keys_.collect(device_.wait(device_.now()));
     if (keys_.empty()) return Text{};
-    return take_key();
+    return keys_.take();
 }
 
 void Console::drop_typed_ahead() {
     // Dropped before the prompt goes out, so that a key typed once it shows is kept.
-    collect(device_.wait(device_.now()));
-    while (!keys_.empty()) {
-        Text key = take_key();
-        wipe(key);
-    }
-    dropping_paste_ = in_paste_;
+    keys_.collect(device_.wait(device_.now()));
+    keys_.drop_typed_ahead();
     before_wait();
 }
 
@@ -140,11 +114,11 @@ void Console::before_wait() {
 }
 
 void Console::wait_for_key() {
-    collect(device_.wait(device_.now()));
+    keys_.collect(device_.wait(device_.now()));
     while (keys_.empty()) {
         step_check();
         before_wait();
-        collect(device_.wait(std::nullopt));
+        keys_.collect(device_.wait(std::nullopt));
     }
 }
 
@@ -153,9 +127,9 @@ Text Console::next_key() {
         step_check();
         if (!keys_.empty()) break;
         before_wait();
-        collect(device_.wait(std::nullopt));
+        keys_.collect(device_.wait(std::nullopt));
     }
-    return take_key();
+    return keys_.take();
 }
 
 void Console::beep() {
@@ -165,13 +139,13 @@ void Console::beep() {
 
 void Console::pause(long seconds) {
     // Keys that came before the pause stay queued and do not end it.
-    collect(device_.wait(device_.now()));
+    keys_.collect(device_.wait(device_.now()));
     before_wait();
     std::optional<Millis> deadline;
     if (seconds >= 1 && seconds <= longest_timed_pause) deadline = device_.now() + pause_length(seconds);
     for (;;) {
         Arrivals arrivals = device_.wait(deadline);
-        collect(arrivals);
+        keys_.collect(arrivals);
         if (arrivals.pressed || device_.break_requested() || device_.hangup_requested()) return;
         if (deadline && device_.now() >= *deadline) return;
     }
@@ -179,8 +153,10 @@ void Console::pause(long seconds) {
 
 void Console::delay(Millis duration) {
     device_.present(screen_);
-    collect(device_.sleep(duration));
+    keys_.collect(device_.sleep(duration));
 }
+
+Millis Console::now() const { return device_.now(); }
 
 void Console::end_program() {
     close_everything();

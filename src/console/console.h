@@ -3,7 +3,6 @@
 // through their own parts. A failure throws KeluError; nothing here returns an error.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "console/disk/errno_errors.h"
 #include "console/model/device.h"
 #include "console/model/error.h"
+#include "console/model/keys/key_queue.h"
 #include "console/model/screen.h"
 #include "console/model/text_store.h"
 #include "console/settings.h"
@@ -68,9 +68,6 @@ public:
     // A text of the program, written in UTF-8 in the source, in the run's code page
     // (KELU_CODE_PAGE).
     Text text(std::string_view utf8) const { return text_in(code_page_, utf8); }
-    // A typed file name as the disk knows it: in code page 437 under either code page, so
-    // that the same typing names the same file under either ("mãe" is mae.dir).
-    Text disk_form(const Text& name) const { return converted(name, code_page_, CodePage::cp437); }
 
     // Screen.
     void clear_screen();
@@ -96,7 +93,8 @@ public:
     void pause(long seconds);
     // A short wait that does not read the keyboard: keys pressed meanwhile stay queued.
     void delay(Millis duration);
-    void step_check();
+    // The time on the run's clock, for a wait that tells how long it has taken.
+    Millis now() const;
     [[noreturn]] void end_program();
 
     // Text operations.
@@ -115,8 +113,6 @@ public:
     LockedString read_file_item(int number);
     bool at_end_of_file(int number);
     void close_file(int number);
-    void rename_file(const Text& old_name, const Text& new_name);
-    void delete_file(const Text& name);
     // Runs a command text through the interpreter.
     void run_command(const Text& command_text);
     void print_line(std::string_view text);
@@ -128,12 +124,12 @@ public:
     // meanwhile is refused.
     void seal_document(const Text& name, const Secret& password);
     DocumentFound unseal_document(const Text& name, const Secret& password);
-    // The lines of file 1 that its journal kept from a run that ended before the seal,
-    // right after it is opened for writing.
-    LockedLines journaled_lines(int number) const;
+    // The lines of file 1 (the only file with a journal) that its journal kept from a
+    // run that ended before the seal, right after it is opened for writing.
+    LockedLines journaled_lines() const;
     // False when the lines of file 1 stay in memory only: no key could be had for its
     // journal, so a run that ends before the seal loses them.
-    bool journal_keeps_lines(int number) const;
+    bool journal_keeps_lines() const;
 
     // Searching the current folder's documents, read-only: the documents are taken (and
     // opened) once; each search then looks for the text in those of the indices, under
@@ -148,20 +144,23 @@ public:
     // The same for any other failure, with the nearest error text.
     int fatal_report(const std::exception& failure);
 
-    Screen& screen() { return screen_; }
-    Device& device() { return device_; }
+    // The one accessor: the program's state keeps its texts in the run's store, where
+    // "Out of string space" is reckoned.
     TextStore& store() { return store_; }
-    FileTable& files() { return *files_; }
 
 private:
+    // The screen model, for tests alone (tests/support/console_view.h).
+    friend class ConsoleView;
+
+    // A typed file name as the disk knows it: in code page 437 under either code page, so
+    // that the same typing names the same file under either ("mãe" is mae.dir).
+    Text disk_form(const Text& name) const { return converted(name, code_page_, CodePage::cp437); }
+    // Ends the run with the break when Ctrl+Break was pressed or the terminal hung up.
+    void step_check();
     // Where commands and programs are looked for, as the settings say.
     CommandSettings command_settings() const;
-    // Moves what the device has brought into the queue (and the break flag to step_check).
-    void collect(const Arrivals& arrivals);
     // Takes the next key, waiting for it; used by the input field.
     Text next_key();
-    // Takes the first key of the queue and wipes its place there.
-    Text take_key();
     // Brings the terminal up to date before the program waits for the user; a print
     // job ends there, so that the paper comes out when the user is asked.
     void before_wait();
@@ -174,9 +173,7 @@ private:
     Place place_;
     Screen screen_;
     TextStore store_;
-    std::deque<Text, WipingAllocator<Text>> keys_;
-    bool in_paste_ = false;        // a paste has begun and not yet ended
-    bool dropping_paste_ = false;  // the rest of the paste under way is dropped
+    KeyQueue keys_;
     std::unique_ptr<FileTable> files_;
     std::unique_ptr<Printer> printer_;
 

@@ -46,10 +46,6 @@ void Console::close_file(int number) {
     held_number_ = 0;
     seals_->close_opened();
 }
-void Console::rename_file(const Text& old_name, const Text& new_name) {
-    files_->rename(disk_form(old_name), disk_form(new_name));
-}
-void Console::delete_file(const Text& name) { files_->remove(disk_form(name)); }
 void Console::print_line(std::string_view text) {
     Text line(text);
     printer_->print_line(line);

@@ -107,7 +107,7 @@ FindResult Console::find_text(const std::vector<std::size_t>& documents, const T
                       }};
     RunWaits waits{[this](int watch_fd) {
                        device_.present(screen_);
-                       collect(device_.wait(std::nullopt, watch_fd));
+                       keys_.collect(device_.wait(std::nullopt, watch_fd));
                    },
                    [this] { return device_.break_requested() || device_.hangup_requested(); }};
     const LockedString folded_text = folded(code_page_, text);

@@ -19,8 +19,8 @@ DocumentFound Console::unseal_document(const Text& name, const Secret& password)
     return seals_->unseal(resolved, password) == DocumentForm::plain ? DocumentFound::plain : DocumentFound::sealed;
 }
 
-LockedLines Console::journaled_lines(int) const { return seals_->journaled_lines(); }
+LockedLines Console::journaled_lines() const { return seals_->journaled_lines(); }
 
-bool Console::journal_keeps_lines(int) const { return seals_->journal_keeps_lines(); }
+bool Console::journal_keeps_lines() const { return seals_->journal_keeps_lines(); }
 
 }  // namespace kelu

@@ -44,7 +44,7 @@ void show_progress(Console& console, Millis started, std::size_t done, std::size
     Text line = number(static_cast<long>(done)) + console.text(" de ") + number(static_cast<long>(of)) +
                 console.text(" documentos");
     if (done > 0 && done < of) {
-        const long elapsed = (console.device().now() - started).count();
+        const long elapsed = (console.now() - started).count();
         const long left = (elapsed * static_cast<long>(of - done) / static_cast<long>(done) + 999) / 1000;
         line += console.text(", cerca de ") + number(left) + console.text(" s restantes");
     }
@@ -91,7 +91,7 @@ Round search_round(Console& console, const Steps& step, const FolderDocuments& f
     Secret password;
     password = read_password(console, console.text("Digite a senha: "));
     step(5);
-    const Millis started = console.device().now();
+    const Millis started = console.now();
     show_progress(console, started, 0, which.size());
     FindResult result = console.find_text(which, text, password, [&](std::size_t done, std::size_t of) {
         show_progress(console, started, done, of);

@@ -45,7 +45,7 @@ void prepare(Console& console, ProgramState& state) {
     console.move_cursor(13, 10);
     console.write_line(console.text("Para terminar o documento, digite *PH* ."));
     // Where no key can be had for the journal, the user knows before the first line.
-    if (!console.journal_keeps_lines(1)) {
+    if (!console.journal_keeps_lines()) {
         console.move_cursor(15, 10);
         console.write_line(console.text("Aviso: as linhas ficam só na memória até a senha;"));
         console.move_cursor(16, 10);
@@ -65,7 +65,7 @@ void prepare(Console& console, ProgramState& state) {
     }
 
     // Lines written out before a run ended come back as if typed again.
-    for (LockedString& line : console.journaled_lines(1)) {
+    for (LockedString& line : console.journaled_lines()) {
         step(36);
         state.line_count += 1;
         if (state.line_count % 20 == 0) state.page_count += 1;
@@ -78,7 +78,7 @@ void prepare(Console& console, ProgramState& state) {
 // the limit.
 void enter_lines(Console& console, ProgramState& state) {
     const Steps step(console, routine_new_document);
-    bool kept = console.journal_keeps_lines(1);
+    bool kept = console.journal_keeps_lines();
     for (;;) {
         step(15);
         state.line_count += 1;
@@ -97,7 +97,7 @@ void enter_lines(Console& console, ProgramState& state) {
         if (is_end_mark(line)) return;
         console.write_file_line(1, line);
         // The journal's key went while the lines were typed: they stay in memory only now.
-        if (kept && !console.journal_keeps_lines(1)) {
+        if (kept && !console.journal_keeps_lines()) {
             console.write_below_window(console.text("Aviso: a chave do diário sumiu; as linhas ficam só na memória."));
             kept = false;
         }

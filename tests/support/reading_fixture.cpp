@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "support/console_view.h"
 #include "support/screen_probe.h"
 #include "support/test_settings.h"
 
@@ -41,7 +42,7 @@ void ReadingTest::open_as_file_2(const std::string& name, const std::string& byt
 
 std::vector<std::string> ReadingTest::rows(int from, int to) {
     std::vector<std::string> texts;
-    for (int row = from; row <= to; ++row) texts.push_back(row_trimmed(console.screen(), row));
+    for (int row = from; row <= to; ++row) texts.push_back(row_trimmed(screen_of(console), row));
     return texts;
 }
 

@@ -52,12 +52,6 @@ ErrorCode file_error(FileAction action, int error_number, bool folder_missing) {
         case EXDEV: return ErrorCode::rename_across_disks;
         default: return ErrorCode::illegal_function_call;
         }
-    case FileAction::remove:
-        switch (error_number) {
-        case ENOENT: return folder_missing ? ErrorCode::path_not_found : ErrorCode::file_not_found;
-        case EACCES: case EPERM: case EISDIR: case EROFS: case EBUSY: return ErrorCode::path_file_access_error;
-        default: return ErrorCode::device_io_error;
-        }
     }
     return ErrorCode::device_io_error;
 }

@@ -12,7 +12,6 @@ enum class FileAction {
     open_for_reading,
     transfer,  // reading or writing a buffer, closing
     rename,
-    remove,
 };
 
 // folder_missing: the folder the file lies in does not exist (ENOENT and ENOTDIR then

@@ -8,7 +8,6 @@
 
 #include "base/file_buffer.h"
 #include "base/os/fault_hook.h"
-#include "base/parent_folder.h"
 #include "console/disk/disk_names.h"
 #include "console/disk/errno_errors.h"
 #include "console/disk/private_file.h"
@@ -17,7 +16,6 @@
 #include "console/model/names.h"
 #include "console/system/files/io.h"
 #include "console/system/files/regular_file.h"
-#include "console/system/folders/folder_sync.h"
 #include "console/system/folders/paths.h"
 
 namespace kelu {
@@ -55,11 +53,7 @@ struct OpenFile {
     std::unique_ptr<ItemReader> reader;
 };
 
-// A rename or delete reaches the disk for good only once its folder is synced.
-void sync_folder_or_fail(const std::string& folder) {
-    if (!sync_folder(folder) && errno == EIO) fail(ErrorCode::device_io_error);
-}
-
+// The error of a failed file call; a missing folder is told apart from a missing file.
 [[noreturn]] void fail_on(FileAction action, int error_number, const std::string& path) {
     bool folder_missing = (error_number == ENOENT || error_number == ENOTDIR) && !parent_is_directory(path);
     fail(file_error(action, error_number, folder_missing));
@@ -213,35 +207,6 @@ bool FileTable::is_open(const std::string& full_name) const {
     for (const auto& file : impl_->files)
         if (file && file->full_name == full_name) return true;
     return false;
-}
-
-void FileTable::rename(const Text& old_name, const Text& new_name) {
-    ResolvedName from = resolve_typed_name(old_name, Wildcards::refused);
-    ResolvedName to = resolve_typed_name(new_name, Wildcards::refused);
-    impl_->check_not_open(from.full);
-    impl_->check_not_open(to.full);
-    std::string from_path = kelu::disk_path(from);
-    std::string to_path = kelu::disk_path(to);
-    if (!entry_exists(from_path)) fail_on(FileAction::rename, errno, from_path);
-    if (!parent_is_directory(to_path)) fail(ErrorCode::path_not_found);
-    // Linux would replace a file under the new name; the rules refuse that.
-    fault_point(FaultPoint::rename);
-    if (!rename_no_replace(from_path, to_path)) fail_on(FileAction::rename, errno, to_path);
-    std::string from_folder = parent_folder(from_path);
-    std::string to_folder = parent_folder(to_path);
-    sync_folder_or_fail(from_folder);
-    if (to_folder != from_folder) sync_folder_or_fail(to_folder);
-}
-
-void FileTable::remove(const Text& name) {
-    // Wildcards are never expanded: no file is named with them.
-    ResolvedName resolved = resolve_typed_name(name, Wildcards::allowed);
-    impl_->check_not_open(resolved.full);
-    if (resolved.wildcard) fail(ErrorCode::file_not_found);
-    std::string path = kelu::disk_path(resolved);
-    fault_point(FaultPoint::remove);
-    if (!remove_file(path)) fail_on(FileAction::remove, errno, path);
-    sync_folder_or_fail(parent_folder(path));
 }
 
 }  // namespace kelu

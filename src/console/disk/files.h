@@ -41,8 +41,6 @@ public:
     void close(int number);
     // Closes every open file as close does, on the way out; failures are dropped.
     void close_all() noexcept;
-    void rename(const Text& old_name, const Text& new_name);
-    void remove(const Text& name);
     // True when a file of that full name is open.
     bool is_open(const std::string& full_name) const;
 

@@ -27,16 +27,6 @@ bool only_this_user_may_change(const PathFacts& facts) {
 
 bool may_execute(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
 
-bool rename_no_replace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    if (entry_exists(to)) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
 bool remove_file(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 std::optional<std::string> own_program_path() {

@@ -1,4 +1,4 @@
-// Names on the disk looked at, renamed and removed by their path, for what is named by
+// Names on the disk looked at and removed by their path, for what is named by
 // the user's typing rather than held by a folder's descriptor. A call that fails leaves
 // errno as the failing call set it.
 #pragma once
@@ -33,10 +33,6 @@ bool only_this_user_may_change(const PathFacts& facts);
 
 // This user may execute the file.
 bool may_execute(const std::string& path);
-
-// Puts the entry under the new name, never over something that has it (EEXIST then).
-// Where the file system cannot refuse to replace, the new name is looked at first.
-bool rename_no_replace(const std::string& from, const std::string& to);
 
 // Removes the file (not a folder) under the path.
 bool remove_file(const std::string& path);

@@ -8,12 +8,6 @@ namespace {
 
 constexpr Millis delay_before_prompt{300};
 
-// Plain terminal output, outside the text window; also where a redirected output goes.
-void write_plain(Console& console, std::string_view text) {
-    console.screen().write_plain(text);
-    console.device().plain_output(text);
-}
-
 Text report_line(const KeluError& error, const Place& place) {
     Text line = error.what();
     line += " in ";
@@ -33,14 +27,19 @@ int Console::fatal_report(const std::exception& failure) {
 }
 
 int Console::fatal_report(const KeluError& error) {
+    // Plain terminal output, outside the text window; also where a redirected output goes.
+    auto write_plain = [this](std::string_view text) {
+        screen_.write_plain(text);
+        device_.plain_output(text);
+    };
     if (error.is_break()) {
-        collect(device_.wait(device_.now()));
+        keys_.collect(device_.wait(device_.now()));
         keys_.clear();
-        write_plain(*this, "*Break*");
+        write_plain("*Break*");
     } else {
-        write_plain(*this, "\r\n");
-        write_plain(*this, report_line(error, place_));
-        write_plain(*this, "\r\n");
+        write_plain("\r\n");
+        write_plain(report_line(error, place_));
+        write_plain("\r\n");
     }
 
     // Nothing may keep the report from its end; a document that cannot be sealed
@@ -51,10 +50,10 @@ int Console::fatal_report(const KeluError& error) {
     }
 
     if (device_.interactive() && !device_.hangup_requested()) {
-        write_plain(*this, "\r\n");
-        write_plain(*this, "Hit any key to return to system");
+        write_plain("\r\n");
+        write_plain("Hit any key to return to system");
         delay(delay_before_prompt);
-        collect(device_.wait(device_.now()));
+        keys_.collect(device_.wait(device_.now()));
         keys_.clear();
         device_.present(screen_);
         // A key with a character or key code ends the wait, Ctrl+Break among them, and
@@ -63,7 +62,7 @@ int Console::fatal_report(const KeluError& error) {
             Arrivals arrivals = device_.wait(std::nullopt);
             if (!arrivals.keys.empty() || arrivals.break_pressed || device_.hangup_requested()) break;
         }
-        write_plain(*this, "\r\n");
+        write_plain("\r\n");
     }
     device_.present(screen_);
     return 1;
