@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "console/model/document_file.h"
 #include "console/model/names.h"
 
 namespace kelu {
@@ -58,6 +60,20 @@ const NameCase name_cases[] = {
     {thirteen_deep("ABCDEF.GHI"), ""},                                                         // 130 characters
     {thirteen_deep("ABCDE.FGH").substr(1), "/HOME/U" + thirteen_deep("ABCDE.FGH")},           // counted from here
 };
+
+// A document's file is its name and ".dir"; a file is a document's by that ending in
+// either case, with a name before it.
+TEST(Names, ADocumentsFileIsItsNameAndDotDir) {
+    EXPECT_EQ(document_file("doc"), "doc.dir");
+    const struct {
+        const char* file;
+        std::optional<Text> document;
+    } cases[] = {
+        {"doc.dir", "doc"}, {"DOC.DIR", "DOC"}, {"Doc.Dir", "Doc"}, {".dir", std::nullopt},
+        {"doc.tmp", std::nullopt}, {"docdir", std::nullopt}, {"dir", std::nullopt},
+    };
+    for (const auto& each : cases) EXPECT_EQ(document_of_file(each.file), each.document) << each.file;
+}
 
 TEST(Names, ResolveByTheRules) {
     for (const NameCase& c : name_cases) {

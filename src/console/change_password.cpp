@@ -6,6 +6,7 @@
 
 #include "console/disk/disk_names.h"
 #include "console/disk/errno_errors.h"
+#include "console/model/document_file.h"
 #include "console/model/error.h"
 #include "console/password_line.h"
 #include "console/run/command_search.h"
@@ -70,7 +71,7 @@ int change_on(int tty, const std::string& name, const Settings& settings) {
     if (!typed) return refuse(change_no_document, name, "nome de documento inválido: '", "'.");
     std::optional<ResolvedName> resolved;
     try {
-        resolved = resolve_typed_name(*typed + ".dir", Wildcards::refused);
+        resolved = resolve_typed_name(document_file(*typed), Wildcards::refused);
     } catch (const KeluError& error) {
         return refuse(change_no_document, name, "nome de documento inválido: '", "'.");
     }

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/disk/disk_names.h"
 #include "console/folder_targets.h"
+#include "console/model/document_file.h"
 #include "console/run/command_search.h"
 #include "console/sealing/ciphers/deciphers_at_once.h"
 #include "console/system/files/io.h"
@@ -30,8 +31,9 @@ std::optional<Text> name_in_437(const std::string& utf8) {
 
 // The entry is the one that typing its name without ".dir" opens.
 bool taken_as_document(const Text& name, const std::string& entry, const std::optional<std::string>& current) {
-    if (name.size() <= 4 || capitals(name.substr(name.size() - 4)) != ".DIR") return false;
-    auto resolved = resolve_name(name.substr(0, name.size() - 4) + ".dir", current, Wildcards::refused);
+    const std::optional<Text> document = document_of_file(name);
+    if (!document) return false;
+    auto resolved = resolve_name(document_file(*document), current, Wildcards::refused);
     const ResolvedName* found = std::get_if<ResolvedName>(&resolved);
     return found && found->start.empty() && found->parts.size() == 1 && disk_path(*found) == entry;
 }

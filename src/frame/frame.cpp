@@ -1,5 +1,6 @@
 #include "frame/frame.h"
 
+#include "console/model/document_file.h"
 #include "frame/steps.h"
 
 namespace kelu {
@@ -119,7 +120,7 @@ void show_title(Console& console, const Text& name) {
     console.write_line(Text(title_field_cells, ' '));
     console.move_cursor(2, title_column);
     console.write_text(console.first_chars(name, shown_name_length));
-    console.write_line(".dir");
+    console.write_line(document_suffix);
 }
 
 void draw_frame(Console& console, Frame frame, const Text& name) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/model/document_file.h"
 #include "frame/password_prompts.h"
 #include "frame/steps.h"
 #include "listing/listing_menu.h"
@@ -47,7 +48,7 @@ void open_document(Console& console, ProgramState& state) {
     console.write_line(Text{});
     console.write_line(Text{});
     step(8);
-    console.open_for_reading(console.join(state.open_name, ".dir"), 2);
+    console.open_for_reading(console.join(state.open_name, document_suffix), 2);
     step(9);
     view_pages(console, state, state.document_lines);
     print_or_return(console, state, state.document_lines, true);

@@ -2,6 +2,7 @@
 // printing. It is a plain file, so it is never unsealed or sealed.
 #include "reading/show_help.h"
 
+#include "console/model/document_file.h"
 #include "frame/steps.h"
 #include "reading/print_or_return.h"
 #include "reading/view_pages.h"
@@ -20,7 +21,7 @@ void show_help(Console& console, ProgramState& state) {
     console.write_line(Text{});
     console.write_line(Text{});
     step(5);
-    console.open_for_reading(console.join(state.open_name, ".dir"), 2);
+    console.open_for_reading(console.join(state.open_name, document_suffix), 2);
     step(6);
     view_pages(console, state, state.help_lines);
     step(7);

@@ -5,6 +5,7 @@
 #include "writing/new_document.h"
 
 #include "base/text/cp437.h"
+#include "console/model/document_file.h"
 #include "frame/frame.h"
 #include "frame/password_prompts.h"
 #include "frame/steps.h"
@@ -36,7 +37,7 @@ void prepare(Console& console, ProgramState& state) {
     step(6);
     console.pause(2);
     step(7);
-    console.open_for_writing(console.join(state.new_name, ".dir"), 1);
+    console.open_for_writing(console.join(state.new_name, document_suffix), 1);
     step(8);
     show_title(console, state.new_name);
     step(9);

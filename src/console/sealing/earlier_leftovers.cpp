@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/sealed/sealed_form.h"
+#include "console/model/document_file.h"
 #include "console/model/error.h"
 #include "console/model/names.h"
 #include "console/sealing/new_file.h"
@@ -23,7 +24,8 @@ bool six_letters_or_digits(std::string_view text) {
 
 // The old temporary of DOC.DIR: DOC.TMP.
 std::string temporary_of(const std::string& folded_name) {
-    return folded_name.ends_with(".DIR") ? folded_name.substr(0, folded_name.size() - 4) + ".TMP" : std::string();
+    const std::optional<Text> document = document_of_file(folded_name);
+    return document ? *document + ".TMP" : std::string();
 }
 
 bool hidden_leftover_of(const std::string& folded, const std::string& base) {
