@@ -30,7 +30,7 @@ struct Options {
 };
 
 struct Outcome {
-    CipherStatus status = status_deciphered;
+    CipherStatus status = status_done;
     std::string failure = {};      // nothing is written; the command ends with status 1
     const char* notice = nullptr;  // by hand: what is said of the input once the output is written
 };
