@@ -35,20 +35,23 @@ struct Outcome {
     const char* notice = nullptr;  // by hand: what is said of the input once the output is written
 };
 
+// Each command names its fields (designated initializers). The first four have no
+// default, so the build refuses a command that leaves one out; the rest are off unless
+// the command turns them on.
 struct Command {
     const char* name;
     const char* purpose;   // the lines of the usage that say what the command does
     const char* statuses;  // the lines of the usage that say its exit statuses
-    bool confirm;          // a password typed on the terminal is asked twice
-    // An empty password typed on the terminal or given with --password-stdin is refused;
-    // "-", the form of kelu, whose prompts take it, still takes it.
-    bool refuses_typed_empty;
-    const char* typed_password_note;  // lines of the usage on the typed password; may be empty
-    // The input may be given back (D's notice form): a pipe's first MiB is kept for it.
-    bool gives_input_back;
     // Writes the output from the input as it reads it, the plain form being in the code
     // page; by hand the output is named only when the outcome has no failure.
     Outcome (*work)(RereadableSource& input, ByteSink& output, ByteView password, const Options& options);
+    bool confirm = false;  // a password typed on the terminal is asked twice
+    // An empty password typed on the terminal or given with --password-stdin is refused;
+    // "-", the form of kelu, whose prompts take it, still takes it.
+    bool refuses_typed_empty = false;
+    const char* typed_password_note = "";  // lines of the usage on the typed password
+    // The input may be given back (D's notice form): a pipe's first MiB is kept for it.
+    bool gives_input_back = false;
     // C: "--code-page 437" or "--code-page 860" may come first, in either form (437 without it).
     bool takes_code_page = false;
     // D: "--utf-8" may come first, in either form.
