@@ -1,4 +1,5 @@
 // C: seals a text under a password.
+#include <string>
 #include <string_view>
 
 #include "base/sealed/key_costs.h"
@@ -19,7 +20,10 @@ Outcome seal_input(RereadableSource& input, ByteSink& output, ByteView password,
 
 constexpr char purpose[] = "Cifra ARQUIVO_LIDO com a senha e grava o resultado em ARQUIVO_CRIADO.";
 
-constexpr char statuses[] = "Sai com 0 quando grava, 1 quando falha e 2 com argumentos errados.";
+std::string statuses() {
+    return "Sai com " + status_words(status_done, " quando grava, ") + status_words(status_failed, " quando falha e ") +
+           status_words(status_wrong_arguments, " com argumentos errados.");
+}
 
 constexpr char typed_password_note[] =
     "A senha vazia é recusada no terminal e com --password-stdin; só - e\n"
@@ -30,7 +34,7 @@ constexpr char typed_password_note[] =
 int main(int argc, char** argv) {
     return run_command({.name = "C",
                         .purpose = purpose,
-                        .statuses = statuses,
+                        .statuses = statuses(),
                         .work = seal_input,
                         .confirm = true,
                         .refuses_typed_empty = true,

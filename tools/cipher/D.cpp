@@ -1,4 +1,6 @@
 // D: opens a file sealed by C.
+#include <string>
+
 #include "base/sealed/sealed_form.h"
 #include "common/command.h"
 #include "common/opening.h"
@@ -33,19 +35,25 @@ constexpr char purpose[] =
     "(falha se o arquivo mudou; de um pipe de mais de 1 MiB, só o aviso);\n"
     "ARQUIVO_LIDO nunca muda.";
 
-constexpr char statuses[] =
-    "Sai com 0 quando grava o arquivo decifrado, 3 quando grava o aviso por não poder\n"
-    "decifrar (diz por quê na saída de erros: senha errada ou arquivo danificado),\n"
-    "4 quando o arquivo não estava cifrado e passa sem mudança, 1 quando falha e 2\n"
-    "com argumentos errados. Pela --password-fd, o texto sai à medida que é decifrado\n"
-    "e só o status diz se o arquivo inteiro foi.";
+std::string statuses() {
+    return "Sai com " + status_words(status_done, " quando grava o arquivo decifrado, ") +
+           status_words(status_not_deciphered,
+                        " quando grava o aviso por não poder\n"
+                        "decifrar (diz por quê na saída de erros: senha errada ou arquivo danificado),\n") +
+           status_words(status_not_sealed, " quando o arquivo não estava cifrado e passa sem mudança, ") +
+           status_words(status_failed, " quando falha e ") +
+           status_words(status_wrong_arguments,
+                        "\n"
+                        "com argumentos errados. Pela --password-fd, o texto sai à medida que é decifrado\n"
+                        "e só o status diz se o arquivo inteiro foi.");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     return run_command({.name = "D",
                         .purpose = purpose,
-                        .statuses = statuses,
+                        .statuses = statuses(),
                         .work = open_document,
                         .gives_input_back = true,
                         .takes_utf8 = true},

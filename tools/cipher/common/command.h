@@ -9,8 +9,8 @@
 // password given as an argument is refused (status 2). Failures and notices go to standard
 // error.
 //
-// Exit statuses: base/cipher_status.h. By hand, status 1 means nothing is written, unless
-// only the last sync of the output's folder failed: the output then stays.
+// Exit statuses: base/sealed/cipher_status.h. By hand, status 1 means nothing is written,
+// unless only the last sync of the output's folder failed: the output then stays.
 #pragma once
 
 #include <optional>
@@ -41,7 +41,7 @@ struct Outcome {
 struct Command {
     const char* name;
     const char* purpose;   // the lines of the usage that say what the command does
-    const char* statuses;  // the lines of the usage that say its exit statuses
+    std::string statuses;  // the lines of the usage that say its exit statuses (status_words)
     // Writes the output from the input as it reads it, the plain form being in the code
     // page; by hand the output is named only when the outcome has no failure.
     Outcome (*work)(RereadableSource& input, ByteSink& output, ByteView password, const Options& options);
@@ -60,6 +60,10 @@ struct Command {
 
 inline constexpr char code_page_option[] = "--code-page";
 inline constexpr char utf8_option[] = "--utf-8";
+
+// An exit status as the usage tells it: its number, then the words after it; a usage
+// writes no status as a bare number, so what it says is what the command ends with.
+std::string status_words(CipherStatus status, const char* words);
 
 int run_command(const Command& command, int argc, char** argv);
 
