@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MemorySink out;
         const Opening opening = open_input(input, password, out, false);
         switch (opening.status) {
-        case status_deciphered:
+        case status_done:
             check(whole_sealed_file(sealed));
             if (header->version != 1) {
                 const std::size_t body = sealed.size() - header_size_of(header->version);

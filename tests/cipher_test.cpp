@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sealed/cipher_status.h"
 #include "common/passwords/secure_bytes.h"
 #include "support/cipher_folder.h"
 #include "support/env_setting.h"
@@ -372,6 +373,32 @@ TEST_F(Cipher, HelpIsAShortUsageWithThePasswordForms) {
     EXPECT_NE(d.find("\n4 quando"), std::string::npos);
     EXPECT_NE(d.find("senha errada ou arquivo danificado"), std::string::npos);
     EXPECT_NE(run("C", {"--help"}).out.find("A senha vazia é recusada"), std::string::npos);
+}
+
+// Each exit status the usage tells is written as its value, beside what it means.
+TEST_F(Cipher, HelpTellsEachStatusByItsValue) {
+    struct Case {
+        const char* command;
+        const char* before;
+        CipherStatus status;
+        const char* after;
+    } cases[] = {
+        {"C", "Sai com ", status_done, " quando grava,"},
+        {"C", ", ", status_failed, " quando falha e "},
+        {"C", " e ", status_wrong_arguments, " com argumentos errados."},
+        {"C", "SENHA ...\nsai com ", status_wrong_arguments, ".\n"},
+        {"D", "Sai com ", status_done, " quando grava o arquivo decifrado, "},
+        {"D", ", ", status_not_deciphered, " quando grava o aviso por não poder\ndecifrar"},
+        {"D", "\n", status_not_sealed, " quando o arquivo não estava cifrado"},
+        {"D", ", ", status_failed, " quando falha e "},
+        {"D", " e ", status_wrong_arguments, "\ncom argumentos errados."},
+        {"D", "SENHA ...\nsai com ", status_wrong_arguments, ".\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string told = c.before + std::to_string(c.status) + c.after;
+        SCOPED_TRACE(std::string(c.command) + ": " + told);
+        EXPECT_NE(run(c.command, {"--help"}).out.find(told), std::string::npos);
+    }
 }
 
 TEST_F(Cipher, FileSizeLimitGivesAFailureAndNoFile) {

@@ -25,7 +25,8 @@
 #include <string>
 #include <thread>
 
-#include "common/sealed_format.h"
+#include "base/sealed/key_costs.h"
+#include "base/sealed/sealed_form.h"
 #include "console/console.h"
 #include "support/disk_traces.h"
 #include "support/file_bytes.h"
@@ -250,8 +251,8 @@ TEST_F(SignalPaths, WhileTheListingRunsAndInThePauseAfterIt) {
 // a long while. Ended by a hang-up, a termination or Ctrl+C, D is stopped at once and
 // the document lies as it was; Ctrl+C ends the run as a break.
 TEST_F(SignalPaths, WhileDecipheringAtTheCaps) {
-    cipher::SealedHeader header{cipher::maximum_kdf, {}, {}};
-    auto head = cipher::encode_header(header);
+    SealedHeader header{highest_kdf_cost(sealed_version).value(), {}, {}};
+    auto head = encode_header(header);
     std::string crafted(head.begin(), head.end());
     crafted += std::string(64, 'x');
     for (int signal : {SIGHUP, SIGTERM, SIGINT}) {

@@ -18,7 +18,7 @@ std::optional<std::string> deciphered(const std::string& path, const std::string
     std::optional<std::string> sealed = file_bytes(path);
     if (!sealed) return std::nullopt;
     CipherResult opened = filter("D", *sealed, password);
-    if (opened.status != status_deciphered) return std::nullopt;
+    if (opened.status != status_done) return std::nullopt;
     return opened.out;
 }
 

@@ -1,4 +1,5 @@
 // C: seals a text under a password.
+#include <string>
 #include <string_view>
 
 #include "base/sealed/key_costs.h"
@@ -17,13 +18,27 @@ Outcome seal_input(RereadableSource& input, ByteSink& output, ByteView password,
     return {};
 }
 
+constexpr char purpose[] = "Cifra ARQUIVO_LIDO com a senha e grava o resultado em ARQUIVO_CRIADO.";
+
+std::string statuses() {
+    return "Sai com " + status_words(status_done, " quando grava, ") + status_words(status_failed, " quando falha e ") +
+           status_words(status_wrong_arguments, " com argumentos errados.");
+}
+
+constexpr char typed_password_note[] =
+    "A senha vazia é recusada no terminal e com --password-stdin; só - e\n"
+    "--password-fd a aceitam.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return run_command({"C", "Cifra ARQUIVO_LIDO com a senha e grava o resultado em ARQUIVO_CRIADO.",
-                        "Sai com 0 quando grava, 1 quando falha e 2 com argumentos errados.", true, true,
-                        "A senha vazia é recusada no terminal e com --password-stdin; só - e\n"
-                        "--password-fd a aceitam.\n", false,
-                        seal_input, true},
+    return run_command({.name = "C",
+                        .purpose = purpose,
+                        .statuses = statuses(),
+                        .work = seal_input,
+                        .confirm = true,
+                        .refuses_typed_empty = true,
+                        .typed_password_note = typed_password_note,
+                        .takes_code_page = true},
                        argc, argv);
 }

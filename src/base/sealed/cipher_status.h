@@ -4,7 +4,7 @@
 namespace kelu {
 
 enum CipherStatus : int {
-    status_deciphered = 0,       // C: sealed; D: the output is the plain form
+    status_done = 0,             // C: sealed; D: the output is the plain form
     status_failed = 1,           // nothing was written (or, by hand, only the last sync failed)
     status_wrong_arguments = 2,
     status_not_deciphered = 3,   // a wrong password or a damaged file: the output is the notice form

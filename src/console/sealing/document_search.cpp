@@ -74,7 +74,7 @@ SearchResult search_documents(const Folder& folder, const std::vector<const Sear
     auto finish = [&](Running& each) {
         const FilterEnd end = each.filter->end(false);
         SearchOutcome& outcome = result.outcomes[each.index];
-        if (end.status == status_deciphered || end.status == status_not_sealed) {
+        if (end.status == status_done || end.status == status_not_sealed) {
             const bool plain = end.status == status_not_sealed;
             const CodePage page = plain ? setup.run_page : targets[each.index]->recorded.value_or(CodePage::cp437);
             search_text(each.index, each.text, page, folded_text, setup.run_page, store, found[each.index]);

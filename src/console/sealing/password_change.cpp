@@ -82,7 +82,7 @@ PasswordChange::Outcome PasswordChange::change(const Secret& old_password, const
                                        [&](std::string_view bytes) { sealed.write(bytes); }, waits_);
     if (end.d.stopped || waits_.ending()) throw KeluError::break_request();
     if (end.d.status == status_not_deciphered) return Outcome::not_deciphered;
-    const int whole = plain_ ? status_not_sealed : status_deciphered;
+    const int whole = plain_ ? status_not_sealed : status_done;
     if (end.d.status != whole || end.c.status != 0 || !end.all_passed) fail(ErrorCode::device_io_error);
     // The name still leads to the file D read: the claim kept every writer away.
     sealed.put_in_place([&] { return place_.folder.holds(place_.file_name, file.fd.get()); });

@@ -150,7 +150,7 @@ void print_usage(const Command& command) {
                 "o KELU guarda o texto); com --password-stdin, da entrada padrão em UTF-8, sem a\n"
                 "quebra de linha do fim. A senha nunca vai como argumento: outros usuários a\n"
                 "veriam na lista de processos, e o histórico do shell a guardaria; %s SENHA ...\n"
-                "sai com 2.\n"
+                "sai com %d.\n"
                 "Digitada em UTF-8, a senha tem as letras compostas (forma normal C) e cada\n"
                 "caractere vale pela forma mais próxima no código de página 437, como no KELU\n"
                 "(ã vale a); um caractere que não se vê (U+200B, um acento sem letra) é recusado.\n"
@@ -159,7 +159,8 @@ void print_usage(const Command& command) {
                 "descritor N até o fim, a entrada padrão é o arquivo lido e a saída padrão o\n"
                 "criado, e nada é escrito no terminal.\n"
                 "%s%s\n",
-                n, n, n, n, command.purpose, command.confirm ? ", duas vezes" : "", n, command.typed_password_note,
+                n, n, n, n, command.purpose, command.confirm ? ", duas vezes" : "", n,
+                static_cast<int>(status_wrong_arguments), command.typed_password_note,
                 command.takes_code_page
                     ? "Com --code-page 860 antes dos outros argumentos, o texto está no código de\n"
                       "página 860 e o cifrado o registra; sem ela, no 437.\n"
@@ -167,10 +168,12 @@ void print_usage(const Command& command) {
                     ? "Com --utf-8 antes dos outros argumentos, o texto decifrado sai em UTF-8, do\n"
                       "código de página que o documento registra, para ler com outras ferramentas.\n"
                     : "",
-                command.statuses);
+                command.statuses.c_str());
 }
 
 }  // namespace
+
+std::string status_words(CipherStatus status, const char* words) { return std::to_string(status) + words; }
 
 int run_command(const Command& command, int argc, char** argv) {
     // No core dump may carry the password or the plain text, and a file-size limit or a

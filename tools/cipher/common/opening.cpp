@@ -71,7 +71,7 @@ Opening open_input(RereadableSource& input, ByteView password, ByteSink& out, bo
     std::optional<std::uint64_t> sealed_size;
     if (size) sealed_size = *size > at ? *size - at : 0;
     const Opened opened = unseal(sealed, plain, password, sealed_size);
-    if (opened == Opened::plain) return {status_deciphered};
+    if (opened == Opened::plain) return {status_done};
     return not_deciphered(input, at, out, opened == Opened::refused);
 }
 

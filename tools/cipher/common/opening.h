@@ -16,7 +16,7 @@
 namespace kelu::cipher {
 
 struct Opening {
-    // status_deciphered: the sink holds the plain form; status_not_deciphered: the notice
+    // status_done: the sink holds the plain form; status_not_deciphered: the notice
     // form of the sealed bytes, or the notice alone after a pipe too long to keep;
     // status_not_sealed: the file unchanged; status_failed: the file changed before it
     // could be given back.

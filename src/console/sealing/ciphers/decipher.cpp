@@ -14,7 +14,7 @@ Deciphered decipher_file(int file, const CommandLine& d, const Secret& password,
                                [&](std::string_view bytes) { keeper.add(bytes); }, waits);
     if (end.stopped || waits.ending()) throw KeluError::break_request();
     switch (end.status) {
-    case status_deciphered: result.form = DocumentForm::deciphered; break;
+    case status_done: result.form = DocumentForm::deciphered; break;
     case status_not_deciphered: result.form = DocumentForm::not_deciphered; break;
     case status_not_sealed: result.form = DocumentForm::plain; break;
     default: fail(ErrorCode::device_io_error);
