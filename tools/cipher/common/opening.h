@@ -1,7 +1,7 @@
 // How D opens its input, reading it once, in order, a block at a time: a file that
 // begins with the magic is deciphered chunk by chunk; a notice form whose inner bytes
 // begin with the magic is opened as those bytes; a file that keeps to the plain rule
-// (base/sealed_form.h) is copied as it is read; anything else is damaged.
+// (base/sealed/sealed_form.h) is copied as it is read; anything else is damaged.
 //
 // What is written before the verdict is only ever text whose tag checked out, or plain
 // bytes that kept to the rule so far. Where the file cannot be opened, the output is
