@@ -1,8 +1,18 @@
 #include "usage.h"
 
+#include "console/change_password.h"
+#include "finding/find_text.h"
+
 namespace kelu {
 
-// Every setting the program reads has its lines here, each line within 80 columns.
+namespace {
+
+std::string number(int status) { return std::to_string(status); }
+
+}  // namespace
+
+// Every setting the program reads has its lines here, each line within 80 columns; an
+// exit status is written from its name.
 std::string usage_text() {
     return R"(Uso: kelu [--help | --version]
      kelu --change-password NOME
@@ -28,10 +38,12 @@ Opções:
              troca a senha do documento NOME.dir da pasta atual, sem a tela:
              pede a senha atual, a nova e a nova outra vez, só no terminal.
              O texto só fica na memória; o arquivo antigo fica até o novo estar
-             inteiro. Saída: 0 trocada, 3 senha errada ou documento danificado,
-             4 nome inválido ou sem documento, 5 outra execução escreve o
-             documento (ou há linhas de um N interrompido), 6 pasta sem escrita,
-             1 outra falha; em nenhuma delas o documento muda.
+             inteiro. Saída: )" + number(change_done) + " trocada, " + number(change_not_deciphered) +
+           R"( senha errada ou documento danificado,
+             )" + number(change_no_document) + R"( nome inválido ou sem documento, )" + number(change_name_held) +
+           R"( outra execução escreve o
+             documento (ou há linhas de um N interrompido), )" + number(change_not_writable) + R"( pasta sem escrita,
+             )" + number(change_failed) + R"( outra falha; em nenhuma delas o documento muda.
              A senha antiga não abre mais este arquivo, mas ainda abre toda
              cópia feita antes (cópia de segurança, sincronizada, outro nome do
              mesmo arquivo). Uma senha que foi vista pode já ter servido para
@@ -40,7 +52,8 @@ Opções:
              pede o texto em "Procurar:" e a senha, e mostra as linhas achadas.
              É texto simples, não um padrão. O texto é pedido na tela, nunca
              como argumento, que ficaria no histórico do shell e em /proc.
-             Sai com 0 se achou, 1 se não achou e 2 em qualquer outro caso
+             Sai com )" + number(find_found) + " se achou, " + number(find_nothing) + " se não achou e " +
+           number(find_trouble) + R"( em qualquer outro caso
              (nenhum documento abriu com a senha, Ctrl+C, um erro).
 
 Variáveis de ambiente:

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "base/text/cp437.h"
+#include "console/change_password.h"
 #include "console/run/print_form.h"
+#include "finding/find_text.h"
 #include "support/env_setting.h"
 #include "support/program_run.h"
 #include "support/pty_program.h"
@@ -62,6 +64,30 @@ TEST(CommandLine, HelpTellsTheKeysEverySettingAndTheManual) {
         EXPECT_NE(help.output.find(told), std::string::npos) << told;
     std::istringstream lines(help.output);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(characters(line), 80u) << line;
+}
+
+// Each exit status of the options is told by its value, beside what it means.
+TEST(CommandLine, HelpTellsEachExitStatusByItsValue) {
+    const std::string help = on_a_pty({"--help"}).output;
+    const struct {
+        const char* before;
+        int status;
+        const char* after;
+    } cases[] = {
+        {"Saída: ", change_done, " trocada, "},
+        {", ", change_not_deciphered, " senha errada ou documento danificado,"},
+        {"\n             ", change_no_document, " nome inválido ou sem documento, "},
+        {", ", change_name_held, " outra execução escreve o\n"},
+        {"interrompido), ", change_not_writable, " pasta sem escrita,"},
+        {"\n             ", change_failed, " outra falha; em nenhuma delas"},
+        {"Sai com ", find_found, " se achou, "},
+        {", ", find_nothing, " se não achou e "},
+        {" e ", find_trouble, " em qualquer outro caso"},
+    };
+    for (const auto& each : cases) {
+        const std::string told = each.before + std::to_string(each.status) + each.after;
+        EXPECT_NE(help.find(told), std::string::npos) << told;
+    }
 }
 
 TEST(CommandLine, VersionIsTheBuildsVersion) {

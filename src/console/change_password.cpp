@@ -45,7 +45,7 @@ int refused(ChangeRefusal why, const std::string& name) {
         return refuse(change_name_held, name, "há linhas de um documento novo ",
                       " que não foi cifrado; o próximo N com este nome as retoma. A senha não mudou.");
     }
-    return 1;
+    return change_failed;
 }
 
 // The new password, asked twice until the two agree.
@@ -92,16 +92,16 @@ int change_on(int tty, const std::string& name, const Settings& settings) {
         line.say("Senha trocada. A senha antiga não abre mais este arquivo, mas ainda abre");
         line.say("as cópias feitas antes dela (cópias de segurança, sincronizadas, outros");
         line.say("nomes do mesmo arquivo).");
-        return 0;
+        return change_done;
     } catch (const ChangeRefused& refusal) {
         return refused(refusal.why, name);
     } catch (const KeluError& error) {
         if (error.is_break()) std::fputs("kelu: interrompido; o documento não mudou.\n", stderr);
         else std::fprintf(stderr, "kelu: %s; o documento não mudou.\n", error_text(error.number()));
-        return 1;
+        return change_failed;
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "kelu: %s; o documento não mudou.\n", error_text(static_cast<int>(exception_error(failure))));
-        return 1;
+        return change_failed;
     }
 }
 
@@ -111,11 +111,11 @@ int change_password(const std::string& name, const Settings& settings) {
     const UniqueFd tty = open_controlling_terminal();
     if (!tty || !is_terminal(tty.get())) {
         std::fputs("kelu: --change-password pede um terminal para as senhas.\n", stderr);
-        return 1;
+        return change_failed;
     }
     if (!signal_handlers::install()) {
         std::fputs("kelu: não foi possível preparar os sinais.\n", stderr);
-        return 1;
+        return change_failed;
     }
     // A crash while a password is typed puts the terminal's modes back.
     if (const std::optional<termios> modes = terminal_modes(tty.get()))

@@ -9,9 +9,10 @@
 
 namespace kelu {
 
-// The exit statuses of a change, besides 0 (changed) and 1 (any other failure: no
-// terminal, Ctrl+C, a hang-up, a cipher command or the disk failing), none of which
-// changes the document.
+// The exit statuses of a change; none but the first leaves the document changed.
+inline constexpr int change_done = 0;
+// Any other failure: no terminal, Ctrl+C, a hang-up, a cipher command or the disk failing.
+inline constexpr int change_failed = 1;
 inline constexpr int change_not_deciphered = 3;  // a wrong password or a damaged file
 inline constexpr int change_no_document = 4;     // a bad name, or no document under it
 inline constexpr int change_name_held = 5;       // another run writes it, or a new one's lines wait
