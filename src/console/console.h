@@ -149,7 +149,7 @@ public:
     TextStore& store() { return store_; }
 
 private:
-    // The screen model, for tests alone (tests/support/console_view.h).
+    // The screen model, for tests alone (tests/support/screen/console_view.h).
     friend class ConsoleView;
 
     // A typed file name as the disk knows it: in code page 437 under either code page, so

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "support/disk_traces.h"
 #include "support/env_setting.h"
-#include "support/file_bytes.h"
-#include "support/pty_program.h"
-#include "support/temp_folder.h"
+#include "support/files/disk_traces.h"
+#include "support/files/file_bytes.h"
+#include "support/files/temp_folder.h"
+#include "support/processes/pty_program.h"
 
 namespace kelu {
 namespace {

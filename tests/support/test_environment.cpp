@@ -1,7 +1,7 @@
 // Settings every test process starts with.
 #include <cstdlib>
 
-#include "support/test_settings.h"
+#include "support/screen/test_settings.h"
 
 extern char** environ;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_folder.h"
+#include "support/files/temp_folder.h"
 
 namespace kelu::terminal_test {
 

@@ -17,7 +17,7 @@
 
 #include "base/text/cp437.h"
 #include "pane_checks.h"
-#include "support/file_bytes.h"
+#include "support/files/file_bytes.h"
 #include "tmux_session.h"
 
 extern char** environ;
