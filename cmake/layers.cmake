@@ -5,7 +5,7 @@
 # it may include besides the C++ library, and the outside libraries it links.
 # check_layers.cmake holds every include of src/ and tools/ against this table, refuses a
 # source in a sub-folder that the table names neither as a layer nor as a part, and a
-# folder of more than 20 sources; kelu_add_layer links each layer's library to what it
+# folder of more than 20 sources (the tests' folders too); kelu_add_layer links each layer's library to what it
 # may use alone, and kelu_link_alone shows that it needs nothing more.
 #
 # Header kinds: system (the C library, POSIX, Linux), curses (ncursesw and terminfo),

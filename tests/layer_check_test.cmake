@@ -119,6 +119,16 @@ if(got EQUAL 0 OR NOT output MATCHES "src/console/model/: 21 sources, more than 
   math(EXPR failures "${failures} + 1")
 endif()
 file(REMOVE ${crowded}/src/console/model/part21.h)
+foreach(number RANGE 1 21)
+  file(WRITE ${crowded}/tests/logic/flow${number}_test.cpp "// a flow\n")
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -DKELU_SOURCE_DIR=${crowded} -P ${check}
+  RESULT_VARIABLE got OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(got EQUAL 0 OR NOT output MATCHES "tests/logic/: 21 sources, more than 20 in one folder")
+  message("FAILED crowded tests: result ${got}, output:\n${output}")
+  math(EXPR failures "${failures} + 1")
+endif()
+file(REMOVE ${crowded}/tests/logic/flow21_test.cpp)
 execute_process(COMMAND ${CMAKE_COMMAND} -DKELU_SOURCE_DIR=${crowded} -P ${check}
   RESULT_VARIABLE got OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT got EQUAL 0)
