@@ -2,10 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <optional>
 
 #include "common/streams/byte_stream.h"
-#include "console/system/files/unique_fd.h"
+#include "console/system/files/whole_file.h"
 #include "console/system/folders/folder.h"
 
 namespace kelu::cipher {
@@ -36,11 +36,8 @@ public:
     Written commit();
 
 private:
-    std::string name_;
-    std::string temporary_;  // the hidden name that holds the output, where there is one
     Folder folder_;
-    UniqueFd fd_;
-    bool unnamed_ = false;
+    std::optional<WholeFile> file_;
     std::uint64_t written_ = 0, next_fault_point_ = 0;
 };
 
