@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <string>
 
-#include "base/os/fault_hook.h"
 #include "base/parent_folder.h"
 #include "console/system/files/io.h"
 
@@ -21,24 +20,16 @@ bool AtomicOutput::open(const char* path) {
     if (!folder_.open(parent_folder(target))) return false;
     const std::string hidden = "." + name + ".";
     file_.emplace(folder_, std::move(name), hidden, WholeFile::Leftovers::removed_on_signals);
-    return static_cast<bool>(*file_);
+    if (!*file_) return false;
+    sink_.emplace(file_->fd());
+    return true;
 }
 
-void AtomicOutput::write(ByteView bytes) {
-    // A point where a test can kill the command mid-output, once a MiB.
-    if (written_ >= next_fault_point_) {
-        fault_point(FaultPoint::write);
-        next_fault_point_ += 1 << 20;
-    }
-    if (!write_all(file_->fd(), {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
-        throw StreamFailed{StreamFailed::Side::writing, errno};
-    written_ += bytes.size();
-}
+void AtomicOutput::write(ByteView bytes) { sink_->write(bytes); }
 
 void AtomicOutput::restart() {
     if (!empty_file(file_->fd())) throw StreamFailed{StreamFailed::Side::writing, errno};
-    written_ = 0;
-    next_fault_point_ = 0;
+    sink_.emplace(file_->fd());
 }
 
 Written AtomicOutput::commit() {

@@ -1,7 +1,6 @@
 // Writing a command's output so that its name never shows anything but the whole output.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 
 #include "common/streams/byte_stream.h"
@@ -38,7 +37,7 @@ public:
 private:
     Folder folder_;
     std::optional<WholeFile> file_;
-    std::uint64_t written_ = 0, next_fault_point_ = 0;
+    std::optional<DescriptorSink> sink_;  // on the file; made afresh when it starts again
 };
 
 }  // namespace kelu::cipher
