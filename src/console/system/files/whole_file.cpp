@@ -15,12 +15,20 @@ namespace {
 constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int most_names_tried = 100;
 
-// The signals that remove a private name, held back while it comes or goes, where they do.
+// The signals that remove a private name, held back while it comes or goes, where they
+// do. Putting the mask back leaves errno as a failed call before it set it.
 class SignalsHeldWhere {
 public:
     explicit SignalsHeldWhere(bool held) {
         if (held) held_.emplace();
     }
+    ~SignalsHeldWhere() {
+        const int error = errno;
+        held_.reset();
+        errno = error;
+    }
+    SignalsHeldWhere(const SignalsHeldWhere&) = delete;
+    SignalsHeldWhere& operator=(const SignalsHeldWhere&) = delete;
 
 private:
     std::optional<SignalsHeld> held_;
