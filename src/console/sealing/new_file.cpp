@@ -1,7 +1,5 @@
 #include "console/sealing/new_file.h"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -16,7 +14,8 @@ namespace kelu {
 namespace {
 
 constexpr std::string_view private_mark = ".kelu-";
-constexpr std::size_t private_letters = 6;
+
+std::string private_start(const std::string& name) { return "." + name + std::string(private_mark); }
 
 bool letter_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
@@ -27,30 +26,29 @@ bool letter_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <
     fail(error == ENOENT ? ErrorCode::path_not_found : file_error(FileAction::transfer, error, false));
 }
 
-// Gives the file a fresh private name with make, until one is free.
-template <class Make>
-std::string with_private_name(const std::string& name, Make make) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = private_name(name);
-        if (make(candidate)) return candidate;
-        if (errno != EEXIST) return {};
+// Ends the run on what kept the file from its name (naming: the link or the rename);
+// false when the name is taken.
+bool placed(WholeFile::Placed placed, FileAction naming) {
+    switch (placed) {
+    case WholeFile::Placed::in_place: return true;
+    // Of a failed sync of the folder, only the disk's own error ends the run.
+    case WholeFile::Placed::folder_unsynced:
+        if (errno == EIO) fail(ErrorCode::device_io_error);
+        return true;
+    case WholeFile::Placed::unwritten: fail_writing(errno);
+    case WholeFile::Placed::name_taken: return false;
+    case WholeFile::Placed::not_held: fail(ErrorCode::file_already_exists);
+    case WholeFile::Placed::not_placed: fail(file_error(naming, errno, false));
     }
-    return {};
+    return false;
 }
 
 }  // namespace
 
-std::string private_name(const std::string& name) {
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string out = "." + name + std::string(private_mark);
-    for (std::size_t k = 0; k < private_letters; ++k) out += letters[randombytes_uniform(sizeof letters - 1)];
-    return out;
-}
-
 bool is_private_name_of(const std::string& entry, const std::string& name) {
-    const std::string start = capitals("." + name + std::string(private_mark));
+    const std::string start = capitals(private_start(name));
     const std::string folded = capitals(entry);
-    if (folded.size() != start.size() + private_letters || !folded.starts_with(start)) return false;
+    if (folded.size() != start.size() + WholeFile::private_letters || !folded.starts_with(start)) return false;
     return std::all_of(folded.begin() + static_cast<std::ptrdiff_t>(start.size()), folded.end(), letter_or_digit);
 }
 
@@ -65,52 +63,20 @@ void remove_private_names(const Folder& folder, const std::string& name) {
     if (removed) folder.sync();
 }
 
-NewFile::NewFile(const Folder& folder, std::string name) : folder_(folder), name_(std::move(name)) {
-    fd_ = folder_.unnamed_file();
-    if (fd_) return;
-    if (!no_unnamed_files(errno)) fail_making(errno);
-    private_name_ = with_private_name(name_, [&](const std::string& candidate) {
-        fd_ = folder_.new_file(candidate);
-        return static_cast<bool>(fd_);
-    });
-    if (!fd_) fail_making(errno);
-}
-
-NewFile::~NewFile() {
-    if (private_name_.empty()) return;
-    if (folder_.remove(private_name_)) folder_.sync();
+NewFile::NewFile(const Folder& folder, std::string name)
+    : file_(folder, name, private_start(name), WholeFile::Leftovers::swept) {
+    if (!file_) fail_making(errno);
 }
 
 void NewFile::write(std::string_view bytes) {
     fault_point(FaultPoint::write);
-    if (!write_all(fd_.get(), bytes)) fail_writing(errno);
+    if (!write_all(file_.fd(), bytes)) fail_writing(errno);
 }
 
-void NewFile::put_in_place(const std::function<bool()>& still_there) {
-    if (private_name_.empty()) {
-        private_name_ = with_private_name(name_, [&](const std::string& candidate) {
-            return folder_.link_unnamed(fd_.get(), candidate);
-        });
-        if (private_name_.empty()) fail_writing(errno);
-    }
-    if (!sync_file(fd_.get())) fail_writing(errno);
-    if (still_there && !still_there()) fail(ErrorCode::file_already_exists);
-    if (!folder_.rename(private_name_, name_)) fail(file_error(FileAction::rename, errno, false));
-    private_name_.clear();
-    // The new name lasts through a power cut only once the folder is synced.
-    if (!folder_.sync() && errno == EIO) fail(ErrorCode::device_io_error);
-}
+void NewFile::put_in_place() { placed(file_.replace(), FileAction::rename); }
 
-bool NewFile::link_in_place() {
-    if (!sync_file(fd_.get())) fail_writing(errno);
-    const bool linked = private_name_.empty() ? folder_.link_unnamed(fd_.get(), name_) : folder_.link(private_name_, name_);
-    if (!linked) {
-        if (errno == EEXIST) return false;
-        fail(file_error(FileAction::open_for_writing, errno, false));
-    }
-    if (!private_name_.empty() && folder_.remove(private_name_)) private_name_.clear();
-    if (!folder_.sync() && errno == EIO) fail(ErrorCode::device_io_error);
-    return true;
-}
+void NewFile::put_in_place_of(int held) { placed(file_.replace_if_held(held), FileAction::rename); }
+
+bool NewFile::link_in_place() { return placed(file_.link_new(), FileAction::open_for_writing); }
 
 }  // namespace kelu

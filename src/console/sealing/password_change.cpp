@@ -85,7 +85,7 @@ PasswordChange::Outcome PasswordChange::change(const Secret& old_password, const
     const int whole = plain_ ? status_not_sealed : status_done;
     if (end.d.status != whole || end.c.status != 0 || !end.all_passed) fail(ErrorCode::device_io_error);
     // The name still leads to the file D read: the claim kept every writer away.
-    sealed.put_in_place([&] { return place_.folder.holds(place_.file_name, file.fd.get()); });
+    sealed.put_in_place_of(file.fd.get());
     claim_->remove();
     return Outcome::changed;
 }

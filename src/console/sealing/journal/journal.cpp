@@ -156,7 +156,7 @@ UniqueFd Journal::lock_existing() {
 }
 
 void Journal::replace_with(Fresh& fresh, int old_fd, std::optional<KeySerial> old_key) {
-    fresh.file.put_in_place([&] { return folder_.holds(file_name_, old_fd); });
+    fresh.file.put_in_place_of(old_fd);
     if (old_key && keyring_) keyring_->invalidate(*old_key);
 }
 

@@ -1,11 +1,10 @@
 // Writing a command's output so that its name never shows anything but the whole output.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include <optional>
 
 #include "common/streams/byte_stream.h"
-#include "console/system/files/unique_fd.h"
+#include "console/system/files/whole_file.h"
 #include "console/system/folders/folder.h"
 
 namespace kelu::cipher {
@@ -36,12 +35,9 @@ public:
     Written commit();
 
 private:
-    std::string name_;
-    std::string temporary_;  // the hidden name that holds the output, where there is one
     Folder folder_;
-    UniqueFd fd_;
-    bool unnamed_ = false;
-    std::uint64_t written_ = 0, next_fault_point_ = 0;
+    std::optional<WholeFile> file_;
+    std::optional<DescriptorSink> sink_;  // on the file; made afresh when it starts again
 };
 
 }  // namespace kelu::cipher
