@@ -5,23 +5,9 @@ cmake_minimum_required(VERSION 3.25)
 set(check ${KELU_SOURCE_DIR}/cmake/check_layers.cmake)
 set(failures 0)
 
-# expect(name result message file text...): the tree of the headers below plus file (under
-# src/, or the tree's top for a path under tools/) holding the given lines, checked;
-# result 0 passes, 1 fails with message in the output.
-function(expect name result message file)
-  set(tree ${KELU_WORK_DIR}/${name})
-  file(REMOVE_RECURSE ${tree})
-  foreach(header base/guard.h base/os/memory.h console/system/files/io.h console/model/screen.h console/disk/files.h console/sealing/seal.h
-                 console/run/printer.h console/terminal/device.h console/console.h reading/view.h)
-    file(WRITE ${tree}/src/${header} "#pragma once\n")
-  endforeach()
-  file(WRITE ${tree}/tools/cipher/common/stream.h "#pragma once\n")
-  list(JOIN ARGN "\n" lines)
-  if(file MATCHES "^tools/")
-    file(WRITE ${tree}/${file} "// ${name}\n${lines}\n")
-  else()
-    file(WRITE ${tree}/src/${file} "// ${name}\n${lines}\n")
-  endif()
+# check_tree(tree name result message): the check run on the tree; result 0 passes, 1
+# fails with message in the output. A wrong outcome counts a failure.
+function(check_tree tree name result message)
   execute_process(COMMAND ${CMAKE_COMMAND} -DKELU_SOURCE_DIR=${tree} -P ${check}
     RESULT_VARIABLE got OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(result EQUAL 0)
@@ -40,6 +26,27 @@ function(expect name result message file)
     math(EXPR failures "${failures} + 1")
     set(failures ${failures} PARENT_SCOPE)
   endif()
+endfunction()
+
+# expect(name result message file text...): the tree of the headers below plus file (under
+# src/, or the tree's top for a path under tools/) holding the given lines, checked;
+# result 0 passes, 1 fails with message in the output.
+function(expect name result message file)
+  set(tree ${KELU_WORK_DIR}/${name})
+  file(REMOVE_RECURSE ${tree})
+  foreach(header base/guard.h base/os/memory.h console/system/files/io.h console/model/screen.h console/disk/files.h console/sealing/seal.h
+                 console/run/printer.h console/terminal/device.h console/console.h reading/view.h)
+    file(WRITE ${tree}/src/${header} "#pragma once\n")
+  endforeach()
+  file(WRITE ${tree}/tools/cipher/common/stream.h "#pragma once\n")
+  list(JOIN ARGN "\n" lines)
+  if(file MATCHES "^tools/")
+    file(WRITE ${tree}/${file} "// ${name}\n${lines}\n")
+  else()
+    file(WRITE ${tree}/src/${file} "// ${name}\n${lines}\n")
+  endif()
+  check_tree(${tree} ${name} ${result} "${message}")
+  set(failures ${failures} PARENT_SCOPE)
 endfunction()
 
 expect(allowed 0 "" console/model/text.cpp
@@ -109,27 +116,15 @@ expect(program_disk 1 "program layer may not include \"console/disk/files.h\"" r
 # No folder holds more than 20 sources: 21 in a folder (of src/, or of tests/) fail the
 # check, and 20 pass it.
 function(expect_crowded folder name)
-  set(crowded ${KELU_WORK_DIR}/crowded)
-  file(REMOVE_RECURSE ${crowded})
+  set(tree ${KELU_WORK_DIR}/crowded)
+  file(REMOVE_RECURSE ${tree})
   foreach(number RANGE 1 21)
-    file(WRITE ${crowded}/${folder}/${name}${number}.h "#pragma once\n")
+    file(WRITE ${tree}/${folder}/${name}${number}.h "#pragma once\n")
   endforeach()
-  execute_process(COMMAND ${CMAKE_COMMAND} -DKELU_SOURCE_DIR=${crowded} -P ${check}
-    RESULT_VARIABLE got OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  set(right FALSE)
-  if(NOT got EQUAL 0 AND output MATCHES "${folder}/: 21 sources, more than 20 in one folder")
-    file(REMOVE ${crowded}/${folder}/${name}21.h)
-    execute_process(COMMAND ${CMAKE_COMMAND} -DKELU_SOURCE_DIR=${crowded} -P ${check}
-      RESULT_VARIABLE got OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(got EQUAL 0)
-      set(right TRUE)
-    endif()
-  endif()
-  if(NOT right)
-    message("FAILED crowded ${folder}: result ${got}, output:\n${output}")
-    math(EXPR failures "${failures} + 1")
-    set(failures ${failures} PARENT_SCOPE)
-  endif()
+  check_tree(${tree} crowded_${name} 1 "${folder}/: 21 sources, more than 20 in one folder")
+  file(REMOVE ${tree}/${folder}/${name}21.h)
+  check_tree(${tree} twenty_${name} 0 "")
+  set(failures ${failures} PARENT_SCOPE)
 endfunction()
 expect_crowded(src/console/model part)
 expect_crowded(tests/logic flow)
