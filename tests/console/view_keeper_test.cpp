@@ -7,38 +7,14 @@
 #include "console/model/error.h"
 #include "console/model/lines/item_reader.h"
 #include "console/model/lines/view_keeper.h"
+#include "support/screen/as_viewed.h"
 
 namespace kelu {
 namespace {
 
 using namespace std::string_literals;
 
-// What the viewer sees: each item as the line store holds it, until the end, the page
-// limit or a failure.
-std::vector<std::string> as_viewed(ByteSource& source, std::size_t capacity) {
-    ItemReader reader(source);
-    TextStore store(capacity);
-    std::vector<std::string> seen;
-    for (long count = 0;; ++count) {
-        if (reader.at_end()) {
-            seen.push_back("<end>");
-            break;
-        }
-        if (count == viewer_reach) {
-            seen.push_back("<limit>");
-            break;
-        }
-        try {
-            LockedString item = reader.read_item(store);
-            store.hold(item.size());
-            seen.emplace_back(item);
-        } catch (const KeluError& error) {
-            seen.push_back("<error " + std::to_string(error.number()) + ">");
-            break;
-        }
-    }
-    return seen;
-}
+using test::as_viewed;
 
 KeptText kept_of(const std::string& bytes, std::size_t chunk, std::size_t capacity) {
     ViewKeeper keeper(capacity);

@@ -16,8 +16,8 @@
 #include "console/system/files/io.h"
 #include "console/system/files/whole_file.h"
 #include "console/system/folders/folder.h"
-#include "support/processes/failing_calls.h"
 #include "support/files/temp_folder.h"
+#include "support/processes/failing_calls.h"
 
 namespace kelu {
 namespace {
