@@ -45,6 +45,15 @@ class KeluOnPty:
             self.read_some(0.5)
         self.seen = self.seen.split(text.encode(), 1)[1]
 
+    # From the main screen, A and the document's name, up to the password's prompt.
+    def ask_to_open(self, document):
+        self.wait_for("Sem T")
+        self.write(b"A")
+        self.wait_for("Nome do arquivo")
+        self.write(document.encode() + b"\r")
+        self.wait_for("Digite a senha")
+        time.sleep(0.2)
+
     def end(self):
         os.kill(self.pid, signal.SIGTERM)
         os.waitpid(self.pid, 0)

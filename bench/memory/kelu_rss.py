@@ -24,12 +24,7 @@ def peak_kib():
     return -1
 
 
-kelu.wait_for("Sem T")
-kelu.write(b"A")
-kelu.wait_for("Nome do arquivo")
-kelu.write(document.encode() + b"\r")
-kelu.wait_for("Digite a senha")
-time.sleep(0.2)
+kelu.ask_to_open(document)
 kelu.write(password.encode() + b"\r")
 # A document found plain asks for the password again; a sealed one shows its first page.
 end = time.monotonic() + 300

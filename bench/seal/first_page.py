@@ -15,12 +15,7 @@ from kelu_pty import KeluOnPty  # noqa: E402
 kelu_path, cipher_dir, document, password = sys.argv[1:5]
 kelu = KeluOnPty(kelu_path, KELU_CIPHER_DIR=cipher_dir)
 
-kelu.wait_for("Sem T")
-kelu.write(b"A")
-kelu.wait_for("Nome do arquivo")
-kelu.write(document.encode() + b"\r")
-kelu.wait_for("Digite a senha")
-time.sleep(0.2)
+kelu.ask_to_open(document)
 kelu.write(password.encode())
 time.sleep(0.2)
 start = time.perf_counter()
