@@ -37,14 +37,19 @@ Console::Console(Device& device, const Settings& settings)
                          .search_path = search_path(settings.path),
                          .code_page = code_page_,
                          .environment = settings.environment})) {
-    printer_->stop_waiting_when([this] { return device_.break_requested() || device_.hangup_requested(); });
-    RunWaits waits{[this](int watch_fd) {
-                       device_.present(screen_);
-                       keys_.collect(device_.wait(std::nullopt, watch_fd));
-                   },
-                   [this] { return device_.break_requested() || device_.hangup_requested(); }};
+    printer_->stop_waiting_when([this] { return run_ending(); });
     seals_ = std::make_unique<DocumentSeals>(SealingSettings{command_settings(), code_page_, store_.capacity()},
-                                             std::move(waits));
+                                             run_waits());
+}
+
+bool Console::run_ending() const { return device_.break_requested() || device_.hangup_requested(); }
+
+RunWaits Console::run_waits() {
+    return RunWaits{[this](int watch_fd) {
+                        device_.present(screen_);
+                        keys_.collect(device_.wait(std::nullopt, watch_fd));
+                    },
+                    [this] { return run_ending(); }};
 }
 
 Console::~Console() = default;
@@ -55,7 +60,7 @@ void Console::step(Place place) {
 }
 
 void Console::step_check() {
-    if (device_.break_requested() || device_.hangup_requested()) throw KeluError::break_request();
+    if (run_ending()) throw KeluError::break_request();
 }
 
 void Console::clear_screen() { screen_.clear(); }
@@ -146,7 +151,7 @@ void Console::pause(long seconds) {
     for (;;) {
         Arrivals arrivals = device_.wait(deadline);
         keys_.collect(arrivals);
-        if (arrivals.pressed || device_.break_requested() || device_.hangup_requested()) return;
+        if (arrivals.pressed || run_ending()) return;
         if (deadline && device_.now() >= *deadline) return;
     }
 }

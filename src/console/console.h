@@ -24,6 +24,7 @@
 namespace kelu {
 
 class DocumentSeals;
+struct RunWaits;
 struct FolderTargets;
 class FileTable;
 class Printer;
@@ -49,7 +50,6 @@ struct FoundItem {
 struct FindResult {
     std::vector<FindOutcome> outcomes;  // one for each document searched
     std::vector<FoundItem> found;       // in the documents' order
-    std::size_t at_once = 1;            // how many D ran at once
 };
 
 
@@ -155,8 +155,13 @@ private:
     // A typed file name as the disk knows it: in code page 437 under either code page, so
     // that the same typing names the same file under either ("mãe" is mae.dir).
     Text disk_form(const Text& name) const { return converted(name, code_page_, CodePage::cp437); }
-    // Ends the run with the break when Ctrl+Break was pressed or the terminal hung up.
+    // Ctrl+Break was pressed or the terminal hung up: the run is to end.
+    bool run_ending() const;
+    // Ends the run with the break when it is to end.
     void step_check();
+    // How a seal or a search waits for C and D: the screen shown and keys taken as they
+    // come, until the run is to end.
+    RunWaits run_waits();
     // Where commands and programs are looked for, as the settings say.
     CommandSettings command_settings() const;
     // Takes the next key, waiting for it; used by the input field.

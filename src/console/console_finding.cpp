@@ -102,18 +102,13 @@ FindResult Console::find_text(const std::vector<std::size_t>& documents, const T
     std::vector<const SearchTarget*> chosen;
     for (std::size_t index : documents) chosen.push_back(&targets_->targets.at(index));
     const MachineRoom room = machine_room();
-    result.at_once = deciphers_at_once({room.cores, room.memory, targets_->lanes, targets_->memory, chosen.size()});
-    SearchSetup setup{cipher_command_line(decipher_command, command_settings()), code_page_, result.at_once,
+    SearchSetup setup{cipher_command_line(decipher_command, command_settings()), code_page_,
+                      deciphers_at_once({room.cores, room.memory, targets_->lanes, targets_->memory, chosen.size()}),
                       [&](std::size_t done) {
                           if (progress) progress(done, chosen.size());
                       }};
-    RunWaits waits{[this](int watch_fd) {
-                       device_.present(screen_);
-                       keys_.collect(device_.wait(std::nullopt, watch_fd));
-                   },
-                   [this] { return device_.break_requested() || device_.hangup_requested(); }};
     const LockedString folded_text = folded(code_page_, text);
-    SearchResult found = search_documents(targets_->folder, chosen, password, folded_text, setup, waits, store_);
+    SearchResult found = search_documents(targets_->folder, chosen, password, folded_text, setup, run_waits(), store_);
     for (SearchOutcome outcome : found.outcomes) {
         switch (outcome) {
         case SearchOutcome::searched: result.outcomes.push_back(FindOutcome::searched); break;

@@ -326,10 +326,6 @@ std::string crash_restore_bytes() {
 
 }  // namespace
 
-std::unique_ptr<Device> open_terminal_device(const std::string& term_name, CodePage code_page) {
-    return open_terminal_device(term_name, code_page, LastScreen::kept);
-}
-
 std::unique_ptr<Device> open_terminal_device(const std::string& term_name, CodePage code_page, LastScreen last) {
     std::setlocale(LC_ALL, "");
     bool interactive = is_terminal(0) && is_terminal(1);
