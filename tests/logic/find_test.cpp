@@ -45,7 +45,7 @@ std::vector<std::string> screen_rows(const Screen& screen, int from, int to) {
 
 class Find : public ::testing::Test {
 protected:
-    // The folder of the issue: two passwords, both code pages, a damaged one, a plain
+    // The folder: two passwords, both code pages, a damaged one, a plain
     // one, another owner's (when the test runs as root) and a FIFO under x.dir.
     void make_documents() {
         std::vector<std::string> long_document;

@@ -21,6 +21,7 @@
 #include "support/files/disk_traces.h"
 #include "support/files/file_bytes.h"
 #include "support/files/temp_folder.h"
+#include "support/processes/eventually.h"
 #include "support/processes/process_state.h"
 #include "support/processes/pty_program.h"
 #include "support/screen/reading_fixture.h"
@@ -32,14 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::string kelu_path = KELU_BUILD_BIN_DIR "/kelu";
 
-bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using test::eventually;
 
 std::vector<long> pids_in(const std::string& path) {
     std::vector<long> pids;

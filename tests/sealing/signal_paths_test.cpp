@@ -33,6 +33,7 @@
 #include "support/files/disk_traces.h"
 #include "support/files/file_bytes.h"
 #include "support/files/temp_folder.h"
+#include "support/processes/eventually.h"
 #include "support/processes/process_state.h"
 #include "support/processes/pty_program.h"
 #include "support/processes/pty_steps.h"
@@ -46,15 +47,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::string password = "duas palavras";
 
-// Waits, up to a long limit, until the condition holds.
-bool eventually(const std::function<bool()>& condition) {
-    auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using test::eventually;
 
 class SignalPaths : public ::testing::Test {
 protected:

@@ -21,7 +21,9 @@
 #include "support/files/file_bytes.h"
 #include "support/files/temp_folder.h"
 #include "support/keyring/journal_keys.h"
+#include "support/processes/eventually.h"
 #include "support/processes/ordinary_user.h"
+#include "support/processes/process_state.h"
 #include "support/processes/pty_program.h"
 #include "support/processes/pty_steps.h"
 #include "support/screen/expect_error.h"
@@ -36,15 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 const std::string journal = ".two.dir.journal";
 
-// Waits, up to a generous limit, until the condition holds.
-bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using test::eventually;
 
 std::string line_number(int k) { return "linha " + std::to_string(k) + " " + std::string(40, 'x'); }
 
@@ -189,7 +183,7 @@ TEST_F(WritersClaim, CAndDAreGoneSoonAfterTheProgramIsKilled) {
         const pid_t command = std::stoi(test::read_bytes(pid_file));
         ASSERT_EQ(kill(kelu.pid(), SIGKILL), 0);
         kelu.wait_for_end();
-        EXPECT_TRUE(eventually([&] { return kill(command, 0) != 0; })) << c.command << " outlived the program";
+        EXPECT_TRUE(eventually([&] { return test::process_ended(command); })) << c.command << " outlived the program";
         kill(command, SIGKILL);
     }
 }
