@@ -51,10 +51,15 @@ kelu_layer(main     src/main.cpp         USES base_os base system model disk run
 kelu_layer(cipher   tools/cipher         PARTS common common/streams common/passwords USES base_os base system
   HEADERS sodium argon2 ROOT tools/cipher)
 
-# kelu_layer_sources(name out): the .cpp files of the layer's folder and of its parts.
+# kelu_layer_sources(name out [PARTS_ONLY]): the .cpp files of the layer's folder and of
+# its parts; with PARTS_ONLY, of its parts alone (where the folder itself holds programs).
 function(kelu_layer_sources name out)
+  cmake_parse_arguments(sources_arg "PARTS_ONLY" "" "" ${ARGN})
   set(folder ${KELU_TOP}/${KELU_LAYER_${name}_FOLDER})
-  set(globs ${folder}/*.cpp)
+  set(globs "")
+  if(NOT sources_arg_PARTS_ONLY)
+    set(globs ${folder}/*.cpp)
+  endif()
   foreach(part IN LISTS KELU_LAYER_${name}_PARTS)
     list(APPEND globs ${folder}/${part}/*.cpp)
   endforeach()
