@@ -43,14 +43,14 @@ bool placed(WholeFile::Placed placed, FileAction naming) {
     return false;
 }
 
-}  // namespace
-
 bool is_private_name_of(const std::string& entry, const std::string& name) {
     const std::string start = capitals(private_start(name));
     const std::string folded = capitals(entry);
     if (folded.size() != start.size() + WholeFile::private_letters || !folded.starts_with(start)) return false;
     return std::all_of(folded.begin() + static_cast<std::ptrdiff_t>(start.size()), folded.end(), letter_or_digit);
 }
+
+}  // namespace
 
 void remove_private_names(const Folder& folder, const std::string& name) {
     bool removed = false;

@@ -37,7 +37,6 @@ private:
 // The private names a seal gives the file it writes: "." and the name, ".kelu-" and six
 // letters or digits. They hold only sealed bytes; those this user left are removed when
 // the document is next written.
-bool is_private_name_of(const std::string& entry, const std::string& name);
 void remove_private_names(const Folder& folder, const std::string& name);
 
 }  // namespace kelu

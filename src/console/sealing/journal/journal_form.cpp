@@ -89,21 +89,14 @@ void append_record(std::string& out, std::string_view sealed_chunk) {
 
 Records read_records(std::string_view rest, std::size_t overhead) {
     Records records;
-    while (!rest.empty()) {
-        if (rest.size() < 4) {
-            records.cut_short = true;
-            break;
-        }
+    // A last record cut short, as a write a kill interrupted leaves it, ends the records.
+    while (rest.size() >= 4) {
         const std::uint64_t length = little_endian(rest, 0, 4);
-        if (length > rest.size() - 4) {
-            records.cut_short = true;
-            break;
-        }
+        if (length > rest.size() - 4) break;
         if (length < overhead || length > journal_block + overhead) {
             // Zeros to the end are what a crash leaves where the file grew before its
-            // bytes reached the disk.
-            if (rest.find_first_not_of('\0') == std::string_view::npos) records.cut_short = true;
-            else records.damaged = true;
+            // bytes reached the disk; anything else is damage.
+            if (rest.find_first_not_of('\0') != std::string_view::npos) records.damaged = true;
             break;
         }
         records.chunks.push_back(rest.substr(4, length));

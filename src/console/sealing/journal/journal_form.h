@@ -61,7 +61,6 @@ void append_record(std::string& out, std::string_view sealed_chunk);
 struct Records {
     std::vector<std::string_view> chunks;
     bool damaged = false;  // a record of a length no block has, with more bytes after it
-    bool cut_short = false;  // the last record was cut short, as a write a kill interrupted leaves it
 };
 // The records after the header. A last record that is short, or whose length runs past
 // the end, is the cut-short tail: the whole ones before it stand.

@@ -1,6 +1,5 @@
-// A descriptor read at positions of its own (pread), so that an offset it shares with
-// another process never moves, and the marks that tell whether its file has changed
-// between two readings.
+// The marks that tell whether a file has changed between two readings, and where a
+// descriptor's offset stands.
 #pragma once
 
 #include <sys/types.h>
@@ -9,8 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "console/system/files/io.h"
 
 namespace kelu {
 

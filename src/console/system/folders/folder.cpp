@@ -91,13 +91,7 @@ std::optional<LockedString> Folder::contents(const std::string& name) const {
     OpenedFile opened = open_regular(name);
     if (!opened) return std::nullopt;
     // What is read may be a plain leftover of an earlier version: it stays in locked memory.
-    LockedString bytes;
-    char block[4096];
-    ssize_t got;
-    while ((got = read_some(opened.fd.get(), block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(got));
-    wipe_memory(block, sizeof block);
-    if (got < 0) return std::nullopt;
-    return bytes;
+    return read_to_end(opened.fd.get(), SIZE_MAX);
 }
 
 UniqueFd Folder::unnamed_file() const {

@@ -6,7 +6,6 @@
 #include <new>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include <sodium.h>
 
@@ -17,9 +16,6 @@ namespace kelu::cipher {
 // Zeroes memory that held a secret, in a way the compiler may not leave out.
 inline void wipe_bytes(void* memory, std::size_t size) { wipe_memory(memory, size); }
 
-// Every block of a Bytes is wiped before it goes back (the base's WipingAllocator), so a
-// vector that grows leaves no copy behind.
-using Bytes = std::vector<unsigned char, WipingAllocator<unsigned char>>;
 using ByteView = std::span<const unsigned char>;
 
 // The same bytes seen as the base sees the bytes of a file, and back.
