@@ -11,7 +11,7 @@
 #include "base/sealed/sealed_form.h"
 #include "common/opening.h"
 #include "common/sealing.h"
-#include "common/streams/memory_stream.h"
+#include "memory_stream.h"
 
 namespace {
 

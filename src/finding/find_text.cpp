@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/model/lines/view_keeper.h"
 #include "frame/frame.h"
 #include "frame/password_prompts.h"
 #include "frame/steps.h"
@@ -10,7 +11,6 @@ namespace kelu {
 
 namespace {
 
-constexpr long lines_per_page = 17;
 constexpr int progress_row = 22;
 
 // Writes lines as the viewer pages them: 17 a page, then the prompt and a clear screen.

@@ -11,7 +11,6 @@ namespace kelu {
 namespace {
 
 constexpr int file_number = 2;
-constexpr long lines_per_page = 17;
 constexpr long page_limit = 29;
 // What the console keeps of a deciphered document is what these pages show.
 static_assert(lines_per_page * (page_limit - 1) == viewer_reach);

@@ -16,8 +16,10 @@
 
 namespace kelu {
 
+// The lines on a page of the viewer, and of the lines a search found.
+inline constexpr long lines_per_page = 17;
 // The items the viewer reads at most: 17 lines on each of its first 28 pages.
-inline constexpr long viewer_reach = 476;
+inline constexpr long viewer_reach = 28 * lines_per_page;
 
 struct KeptText {
     LockedString bytes;

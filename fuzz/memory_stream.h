@@ -1,5 +1,5 @@
 // A source over bytes in memory, and a sink that keeps what it is given in locked memory
-// (it may be plain text): the commands' streams where no descriptor is at hand.
+// (it may be plain text): the commands' streams for the fuzzer, which has no descriptor.
 #pragma once
 
 #include <algorithm>
