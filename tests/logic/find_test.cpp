@@ -181,6 +181,44 @@ TEST_F(Find, ADocumentChangedBeforeItsTurnIsNamedNotSearched) {
                                               "", "Pressione uma tecla para terminar."}));
 }
 
+// Blanks after a document's last line end it, as they end the viewer's reading: its
+// lines before them are searched, and so are the other documents.
+TEST_F(Find, BlanksAfterTheLastLineEndTheDocument) {
+    test::write_sealed("a.dir", test::quoted_lines({"nada", "mae a"}) + "  ", first_password);
+    test::write_bytes("b.dir", test::quoted_lines({"mae b"}) + " ");
+    test::write_sealed("c.dir", test::quoted_lines({"mae c"}), first_password);
+    std::vector<std::string> rows;
+    device.type("mae\r");
+    device.type(first_password + "\r");
+    look_at(rows);
+    device.type("x");
+    EXPECT_EQ(run_find(console), 0);
+    EXPECT_EQ(rows, (std::vector<std::string>{"a.dir 2: mae a", "b.dir 1: mae b", "c.dir 1: mae c",
+                                              "3 documentos pesquisados, 3 com o texto.",
+                                              cp437("Não cifrados (pesquisados como estão):"), "  b.dir", "",
+                                              "Pressione uma tecla para terminar."}));
+}
+
+// A line too long for the run's text store leaves its document not searched, with none of
+// its lines shown, and the search goes on to the others.
+TEST_F(Find, ALineTooLongForTheStoreLeavesItsDocumentNotSearched) {
+    Settings settings = test::cheap_key_settings();
+    settings.string_space = "4000";
+    Console small{device, settings};
+    test::write_sealed("a.dir", test::quoted_lines({"mae a", std::string(5000, 'x'), "mae a depois"}),
+                       first_password);
+    test::write_sealed("b.dir", test::quoted_lines({"nada", "mae b"}), first_password);
+    std::vector<std::string> rows;
+    device.type("mae\r");
+    device.type(first_password + "\r");
+    device.look([&] { rows = screen_rows(screen_of(small), 3, 25); });
+    device.type("x");
+    EXPECT_EQ(run_find(small), 2);
+    EXPECT_EQ(rows, (std::vector<std::string>{"b.dir 2: mae b", "1 documentos pesquisados, 1 com o texto.",
+                                              cp437("Não pesquisados (o D falhou ou o arquivo mudou):"), "  a.dir",
+                                              "", "Pressione uma tecla para terminar."}));
+}
+
 // A stand-in D: the first line of its input says how long it sleeps and what it is called
 // in its log; "once" fails the first time, "always" every time.
 const std::string sleeping_d = R"(pw=$(cat <&3)

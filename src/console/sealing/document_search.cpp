@@ -23,14 +23,26 @@ struct Running {
     bool second_try;
 };
 
-// The matching lines of a whole document, in the run's code page.
-void search_text(std::size_t index, const LockedString& text, CodePage page, std::string_view folded_text,
+bool is(const KeluError& error, ErrorCode code) { return error.number() == static_cast<int>(code); }
+
+// The matching lines of a whole document, in the run's code page. Blanks after the last
+// item end the document, as they end a viewer's reading of it. An item too long for the
+// store leaves the document unread: false, and no line of it found.
+bool search_text(std::size_t index, const LockedString& text, CodePage page, std::string_view folded_text,
                  CodePage run_page, const TextStore& store, std::vector<FoundLine>& found) {
     HeldSource source(text);
     ItemReader reader(source);
     long line = 0;
     while (!reader.at_end()) {
-        LockedString item = reader.read_item(store);
+        LockedString item;
+        try {
+            item = reader.read_item(store);
+        } catch (const KeluError& error) {
+            if (is(error, ErrorCode::input_past_end_of_file)) break;
+            if (!is(error, ErrorCode::out_of_string_space)) throw;
+            found.clear();
+            return false;
+        }
         ++line;
         if (!folded_holds(page, item, folded_text)) continue;
         FoundLine match{index, line, {}};
@@ -38,6 +50,7 @@ void search_text(std::size_t index, const LockedString& text, CodePage page, std
         else append_converted(match.text, item, page, run_page);
         found.push_back(std::move(match));
     }
+    return true;
 }
 
 }  // namespace
@@ -77,8 +90,9 @@ SearchResult search_documents(const Folder& folder, const std::vector<const Sear
         if (end.status == status_done || end.status == status_not_sealed) {
             const bool plain = end.status == status_not_sealed;
             const CodePage page = plain ? setup.run_page : targets[each.index]->recorded.value_or(CodePage::cp437);
-            search_text(each.index, each.text, page, folded_text, setup.run_page, store, found[each.index]);
-            outcome = plain ? SearchOutcome::plain : SearchOutcome::searched;
+            const bool read =
+                search_text(each.index, each.text, page, folded_text, setup.run_page, store, found[each.index]);
+            outcome = !read ? SearchOutcome::not_searched : plain ? SearchOutcome::plain : SearchOutcome::searched;
         } else if (end.status == status_not_deciphered) {
             outcome = SearchOutcome::not_opened;
         } else if (!each.second_try) {

@@ -37,8 +37,9 @@ enum class SearchOutcome {
     searched,      // deciphered and searched
     plain,         // found plain and searched as it stands
     not_opened,    // D's verdict: a wrong password or a damaged file
-    not_searched,  // D failed twice, otherwise than by that verdict, or the file could not
-                   // be opened again as this user's regular file
+    not_searched,  // D failed twice, otherwise than by that verdict, the file could not be
+                   // opened again as this user's regular file, or a line of it is too long
+                   // for the run's text store
 };
 
 struct FoundLine {
