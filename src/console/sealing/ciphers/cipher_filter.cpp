@@ -10,6 +10,7 @@
 #include "base/os/fault_hook.h"
 #include "base/secrets/wiping_allocator.h"
 #include "console/model/error.h"
+#include "console/sealing/ciphers/cipher_start.h"
 #include "console/system/files/file_at.h"
 #include "console/system/files/io.h"
 #include "console/system/processes/child_process.h"
@@ -25,33 +26,13 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t read_block_size = 65536;
 
-[[noreturn]] void start_failed(int error) {
-    fail(error == ENOMEM || error == EAGAIN ? ErrorCode::out_of_memory : ErrorCode::illegal_function_call);
-}
-
 }  // namespace
 
 RunningFilter::RunningFilter(const CommandLine& line, const Secret& password, const FilterInput& input)
     : input_(input.bytes), file_(input.file), length_(input.length) {
     if (file_ >= 0) block_.resize(read_block_size);
-    UniqueFd password_read, password_write, output_write;
-    if (!make_pipe(password_read, password_write) || !make_pipe(output_read_, output_write)) start_failed(errno);
-    // The password is short: the pipe takes it whole before the command reads it.
-    if (!write_all(password_write.get(), password.view())) start_failed(errno);
-    password_write.reset();
-    UniqueFd input_read;
-    int input_fd = input.fd;
-    if (input_fd < 0) {  // bytes, or a file read here
-        if (!make_pipe(input_read, input_write_)) start_failed(errno);
-        input_fd = input_read.get();
-    }
-    if (!set_nonblocking(output_read_.get()) || (input_write_ && !set_nonblocking(input_write_.get())))
-        start_failed(errno);
-    fault_point(FaultPoint::command);
-    ProgramStart start{line.path, line.argv, line.environment, -1,
-                       {{0, input_fd}, {1, output_write.get()}, {3, password_read.get()}}, true, true};
-    if (int error = start_program(start, child_, nullptr); error != 0) start_failed(error);
-    if (!watches_.open()) start_failed(errno);
+    start_cipher(line, password, input.fd, child_, output_read_, input_write_);
+    if (!watches_.open()) cipher_start_failed(errno);
     watches_.watch(output_read_.get(), WatchSet::readable);
     if (child_.end_fd() >= 0) watches_.watch(child_.end_fd(), WatchSet::readable);
     if (input_write_) watches_.watch(input_write_.get(), WatchSet::writable);

@@ -8,6 +8,7 @@
 #include "base/os/locked_memory.h"
 #include "base/secrets/wiping_allocator.h"
 #include "console/model/error.h"
+#include "console/sealing/ciphers/cipher_start.h"
 #include "console/system/files/io.h"
 #include "console/system/processes/child_process.h"
 #include "console/system/processes/pipe.h"
@@ -19,10 +20,6 @@ namespace {
 
 // Four of D's chunks of plain text, at most, lie between the two commands.
 constexpr std::size_t relay_size = 4 * 65536;
-
-[[noreturn]] void start_failed(int error) {
-    fail(error == ENOMEM || error == EAGAIN ? ErrorCode::out_of_memory : ErrorCode::illegal_function_call);
-}
 
 struct Buffer {
     std::array<char, relay_size> bytes;
@@ -36,20 +33,7 @@ struct Stage {
     UniqueFd input, output;
 
     void start(const CommandLine& line, const Secret& password, int input_fd) {
-        UniqueFd password_read, password_write, output_write, input_read;
-        if (!make_pipe(password_read, password_write) || !make_pipe(output, output_write)) start_failed(errno);
-        // The password is short: the pipe takes it whole before the command reads it.
-        if (!write_all(password_write.get(), password.view())) start_failed(errno);
-        password_write.reset();
-        if (input_fd < 0) {
-            if (!make_pipe(input_read, input)) start_failed(errno);
-            input_fd = input_read.get();
-        }
-        if (!set_nonblocking(output.get()) || (input && !set_nonblocking(input.get()))) start_failed(errno);
-        fault_point(FaultPoint::command);
-        ProgramStart program{line.path, line.argv, line.environment, -1,
-                             {{0, input_fd}, {1, output_write.get()}, {3, password_read.get()}}, true, true};
-        if (int error = start_program(program, child, nullptr); error != 0) start_failed(error);
+        start_cipher(line, password, input_fd, child, output, input);
     }
 
     // True once the command has ended and all its output is read.
@@ -66,7 +50,7 @@ public:
     Relay(const CommandLine& d, const Secret& old_password, int file, const CommandLine& c,
           const Secret& new_password)
         : buffer_(make_locked<Buffer>()) {
-        if (!watches_.open()) start_failed(errno);
+        if (!watches_.open()) cipher_start_failed(errno);
         d_.start(d, old_password, file);
         c_.start(c, new_password, -1);
     }
