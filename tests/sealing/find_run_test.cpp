@@ -93,6 +93,11 @@ protected:
         for (const char* name : {"a.dir", "b.dir", "c.dir"}) test::write_bytes(name, test::quoted_lines({"mae"}));
         before = folder.names();
     }
+    // A test that stops early leaves no D either.
+    ~FindStopped() override {
+        for (long pid : pids_in("D.pids"))
+            if (!process_ended(pid)) kill(static_cast<pid_t>(pid), SIGKILL);
+    }
 
     void start(test::PtyProgram& kelu) {
         ASSERT_TRUE(kelu.wait_for("Procurar:"));
@@ -140,10 +145,11 @@ TEST_F(FindStopped, ABreakAHangUpOrATerminationEndsWithTwoAndNoD) {
             kelu.type("\x03");  // Ctrl+C on the terminal
             ASSERT_TRUE(kelu.wait_for("Hit any key"));
             // Keys typed as the prompt comes are dropped: the key is typed once it stands.
-            while (kelu.running()) {
+            EXPECT_TRUE(eventually([&] {
                 kelu.type("x");
                 kelu.read_for(200);
-            }
+                return !kelu.running();
+            }));
         } else {
             ASSERT_EQ(kill(kelu.pid(), signal), 0);
         }
