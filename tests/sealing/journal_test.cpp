@@ -554,6 +554,40 @@ TEST_F(Journal, WithoutAKeyTheClaimHoldsAndTheUserIsTold) {
               nullptr);
 }
 
+// A journal taken up by a run that can have no key of its own (the key quota full): its
+// lines come back and stay in memory only, the user is told, and the journal in its place
+// is a header alone, with no block sealed under a stream that no key set up.
+TEST_F(Journal, AJournalTakenUpWithoutAKeyKeepsItsLinesInMemoryOnly) {
+    const std::string marker = test::unique_marker();
+    EXPECT_EQ(break_off_after({"um", marker}), 1);
+    ASSERT_TRUE(folder.exists(journal));
+    auto in_child = [&] {
+        if (!test::make_calls_fail({{__NR_add_key, 0, 0, 0, EDQUOT}})) _exit(3);
+        test::ScreenLogDevice device;
+        Console console(device, test::test_settings());
+        bool back = false, bare = false;
+        device.type("N");
+        device.type("doc\r");
+        device.look([&] {
+            const Screen& screen = screen_of(console);
+            back = row_trimmed(screen, 4) == "um" && row_trimmed(screen, 5) == marker;
+            const std::string bytes = folder.read(journal);
+            const auto header = read_header(bytes);
+            bare = header && !header->first.keyed && header->second == bytes.size();
+        });
+        device.type("*PH*\r");
+        device.type("pw\r");
+        device.type("pw\r");
+        test::run_until_script_ends(console);
+        const bool told = device.first([](const Screen& screen) {
+            return row_trimmed(screen, 15) == "         Aviso: as linhas ficam só na memória até a senha;";
+        }) != nullptr;
+        const bool sealed = folder.read("doc.dir") == quoted_all({"um", marker}) && !folder.exists(journal);
+        _exit((back ? 0 : 1) | (bare ? 0 : 2) | (told ? 0 : 4) | (sealed ? 0 : 8));
+    };
+    EXPECT_EXIT(in_child(), ::testing::ExitedWithCode(0), "");
+}
+
 // Where the file system keeps no modes (vfat, or a FUSE folder that ignores chmod), a
 // journal shows the mode every file there has: it is judged by its owner and kind alone,
 // and taken up as anywhere else.

@@ -47,6 +47,7 @@ bool locked_or_no_locks(int fd) {
 struct Journal::Keys {
     std::array<unsigned char, key_size> key{};
     Stream stream{};
+    bool pushing = false;  // the stream was set up under the key
     std::array<unsigned char, key_size> old_key{};
     Stream old_stream{};
 };
@@ -88,7 +89,10 @@ std::string Journal::first_chunk_data(std::string_view header) const {
     return associated + identity_.folded_name;
 }
 
-void Journal::seal_chunk(std::string& out, std::string_view block, bool first) {
+// Nothing is sealed under a stream that no key set up: its state would be all zeros,
+// which anyone can open.
+bool Journal::seal_chunk(std::string& out, std::string_view block, bool first) {
+    if (!keys_->pushing) return false;
     const std::string associated = first ? first_chunk_data(header_) : std::string();
     LockedString chunk(block.size() + chunk_overhead, '\0');
     unsigned long long length = 0;
@@ -96,6 +100,7 @@ void Journal::seal_chunk(std::string& out, std::string_view block, bool first) {
                                                bytes_of(block), block.size(), bytes_of(associated), associated.size(),
                                                crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
     append_record(out, std::string_view(chunk.data(), static_cast<std::size_t>(length)));
+    return true;
 }
 
 // A new journal with its header and no chunk, locked, with no name yet: keyed when a
@@ -117,9 +122,11 @@ std::unique_ptr<Journal::Fresh> Journal::make_fresh(bool keyed) {
         key_serial_ = keyring_->add(journal_key_description(header.key_id), keys_->key.data(), key_size, key_timeout);
     }
     header.keyed = key_serial_.has_value();
-    if (header.keyed)
+    if (header.keyed) {
         crypto_secretstream_xchacha20poly1305_init_push(
             &keys_->stream, reinterpret_cast<unsigned char*>(header.stream_header.data()), keys_->key.data());
+        keys_->pushing = true;
+    }
     header_ = header_bytes(header);
     fresh->file.write(header_);
     return fresh;
@@ -246,9 +253,10 @@ void Journal::claim_for_writing(LockedString& plain) {
         case Verdict::replace: break;
         case Verdict::taken_up: {
             // Written again under the fresh key: an older copy put back is no longer current.
+            // Without a key the lines stay in memory only, as the user is told.
             std::string records;
-            for (std::size_t at = 0; at < lines.size(); at += journal_block) {
-                seal_chunk(records, std::string_view(lines).substr(at, journal_block), at == 0);
+            for (std::size_t at = 0; keyed() && at < lines.size(); at += journal_block) {
+                if (!seal_chunk(records, std::string_view(lines).substr(at, journal_block), at == 0)) break;
                 ++chunks_;
             }
             fresh->file.write(records);
@@ -318,7 +326,7 @@ void Journal::append(std::string_view block) {
     if (key_gone_) key_serial_.reset();
     if (!keyed() || block.empty()) return;
     std::string record;
-    seal_chunk(record, block, chunks_ == 0);
+    if (!seal_chunk(record, block, chunks_ == 0)) return;
     fault_point(FaultPoint::write);
     if (!write_all(fd_.get(), record)) fail_writing(errno);
     ++chunks_;

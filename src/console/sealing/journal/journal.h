@@ -89,7 +89,8 @@ private:
     void become(std::unique_ptr<Fresh> fresh);
     std::string first_chunk_data(std::string_view header) const;
     std::optional<LockedString> own_journal(int fd, bool modes_hold) const;
-    void seal_chunk(std::string& out, std::string_view block, bool first);
+    // False (and nothing sealed) where no key set the stream up.
+    [[nodiscard]] bool seal_chunk(std::string& out, std::string_view block, bool first);
     void drop_key();
     void renew_key(KeySerial key);
 
