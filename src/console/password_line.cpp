@@ -43,8 +43,10 @@ void take_characters(LockedString& bytes, Input& input) {
 }  // namespace
 
 bool PasswordLine::read(std::string_view prompt, Secret& password) {
-    // Keys typed before the prompt shows are dropped as the modes change.
-    EchoOff keys(fd_, EchoOff::Typing::keys);
+    // Keys typed before the prompt shows are dropped as the modes change. The run's own
+    // handlers keep the ending signals: their flags end the wait below, and the modes
+    // come back as this returns.
+    EchoOff keys(fd_, EchoOff::Typing::keys, EchoOff::Signals::left);
     if (!keys.on()) return false;
     write_all(fd_, prompt);
     Screen screen;

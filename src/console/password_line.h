@@ -1,9 +1,9 @@
 // A password typed on the terminal's line, without the full screen, as the screen's
 // "Digite a senha:" takes it: each key as it is typed, decoded by the screen's key rules
 // into the hidden answer field, so that the same keys give the same code page 437 bytes
-// (an empty password too). Only keys typed once the prompt shows count; the terminal's
-// modes are put back before the answer is given, and by any signal that ends the program
-// meanwhile.
+// (an empty password too). Only keys typed once the prompt shows count. The run's break,
+// hang-up and termination flags end the read; the terminal's modes are put back before
+// the read gives its answer or ends.
 #pragma once
 
 #include <optional>

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -178,6 +179,40 @@ TEST_F(ChangePassword, CtrlCAtAPromptPutsTheTerminalBack) {
         EXPECT_EQ(test::modes_difference(kelu.modes_before(), kelu.modes()), "");
         EXPECT_EQ(test::file_state("doc.dir"), before);
         EXPECT_EQ(folder.names(), std::vector<std::string>{"doc.dir"});
+    }
+}
+
+// SIGTERM, SIGHUP and a SIGINT from outside at the current and the new password's
+// prompt end the read through the run's own handlers: status 1 and the message, the
+// terminal's modes as they were, the file as it was and the claim that the prompt found
+// beside it gone.
+TEST_F(ChangePassword, AnEndingSignalAtAPromptEndsTheRunAsCtrlCDoes) {
+    test::write_sealed("doc.dir", plain, "velha");
+    const test::FileState before = test::file_state("doc.dir");
+    const struct {
+        int signal_number;
+        std::size_t at;
+    } cases[] = {{SIGTERM, 0}, {SIGHUP, 0}, {SIGINT, 0}, {SIGTERM, 1}, {SIGHUP, 1}, {SIGINT, 1}};
+    for (const auto& c : cases) {
+        const std::vector<Step> steps = old_to_new("velha", "nova");
+        SCOPED_TRACE(std::string(strsignal(c.signal_number)) + " at " + steps[c.at].first);
+        test::PtyProgram kelu(KELU_BUILD_BIN_DIR "/kelu", {"--change-password", "doc"});
+        for (std::size_t k = 0; k < c.at; ++k) {
+            ASSERT_TRUE(kelu.wait_for(steps[k].first));
+            kelu.type(steps[k].second);
+        }
+        ASSERT_TRUE(kelu.wait_for(steps[c.at].first));
+        ASSERT_TRUE(folder.exists(".doc.dir.journal"));
+        kelu.type("ab");
+        ASSERT_EQ(kill(kelu.pid(), c.signal_number), 0);
+        const std::optional<int> end = kelu.wait_for_end();
+        ASSERT_TRUE(end);
+        EXPECT_TRUE(WIFEXITED(*end) && WEXITSTATUS(*end) == change_failed) << "wait status " << *end;
+        EXPECT_NE(kelu.output().find("kelu: interrompido; o documento não mudou."), std::string::npos);
+        EXPECT_EQ(test::modes_difference(kelu.modes_before(), kelu.modes()), "");
+        EXPECT_EQ(test::file_state("doc.dir"), before);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"doc.dir"});
+        fs::remove(".doc.dir.journal");
     }
 }
 

@@ -24,14 +24,17 @@ void restore_and_die(int signal_number) {
 
 UniqueFd open_controlling_terminal() { return UniqueFd(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)); }
 
-EchoOff::EchoOff(int fd, Typing typing) {
+EchoOff::EchoOff(int fd, Typing typing, Signals signals) {
     static_assert(std::size(ending_signals) == sizeof old_ / sizeof old_[0]);
     if (::tcgetattr(fd, &saved_modes) != 0) return;
     terminal_fd = fd;
-    struct sigaction action{};
-    action.sa_handler = restore_and_die;
-    sigfillset(&action.sa_mask);
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i) ::sigaction(ending_signals[i], &action, &old_[i]);
+    signals_taken_ = signals == Signals::taken;
+    if (signals_taken_) {
+        struct sigaction action{};
+        action.sa_handler = restore_and_die;
+        sigfillset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(ending_signals); ++i) ::sigaction(ending_signals[i], &action, &old_[i]);
+    }
     struct sigaction ignore{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGTSTP, &ignore, &old_stop_);
@@ -50,7 +53,8 @@ EchoOff::EchoOff(int fd, Typing typing) {
 EchoOff::~EchoOff() {
     if (terminal_fd < 0) return;
     ::tcsetattr(terminal_fd, TCSANOW, &saved_modes);
-    for (std::size_t i = 0; i < std::size(ending_signals); ++i) ::sigaction(ending_signals[i], &old_[i], nullptr);
+    if (signals_taken_)
+        for (std::size_t i = 0; i < std::size(ending_signals); ++i) ::sigaction(ending_signals[i], &old_[i], nullptr);
     ::sigaction(SIGTSTP, &old_stop_, nullptr);
     terminal_fd = -1;
 }

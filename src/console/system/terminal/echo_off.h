@@ -12,14 +12,18 @@ namespace kelu {
 UniqueFd open_controlling_terminal();
 
 // Echo off on the terminal (the line end still shows) for its lifetime. SIGINT, SIGTERM,
-// SIGHUP and SIGQUIT put the echo back before they end the process; a stop would leave
-// the shell without echo, so Ctrl+Z does nothing meanwhile.
+// SIGHUP and SIGQUIT put the echo back before they end the process, unless the program's
+// own handlers are left to them; a stop would leave the shell without echo, so Ctrl+Z
+// does nothing meanwhile.
 class EchoOff {
 public:
     // keys: each key is read as it is typed, as a full screen reads it: no line editing,
     // Ctrl+C, Ctrl+S and Enter (CR) reach the program as bytes, and no line end shows.
     enum class Typing { lines, keys };
-    explicit EchoOff(int fd, Typing typing = Typing::lines);
+    // left: the ending signals keep the handlers they have, for a program whose waits
+    // those handlers end, and which then puts the modes back by this object's end.
+    enum class Signals { taken, left };
+    explicit EchoOff(int fd, Typing typing = Typing::lines, Signals signals = Signals::taken);
     ~EchoOff();
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
@@ -29,6 +33,7 @@ public:
 private:
     struct sigaction old_[4]{};
     struct sigaction old_stop_{};
+    bool signals_taken_ = false;
     bool on_ = false;
 };
 
