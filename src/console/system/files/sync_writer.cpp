@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "base/os/fault_hook.h"
-#include "console/system/processes/child_process.h"
 
 namespace kelu {
 
@@ -23,8 +22,14 @@ void take_signal(int fd) {
 
 }  // namespace
 
-SyncWriter::SyncWriter(int fd, std::function<void()> after_sync)
-    : fd_(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), after_sync_(std::move(after_sync)), done_signal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+int SyncWriter::sync_data(int fd) { return ::fdatasync(fd) == 0 ? 0 : errno; }
+
+SyncWriter::SyncWriter(int fd, std::function<void()> after_sync, Millis end_limit, Sync sync)
+    : fd_(::fcntl(fd, F_DUPFD_CLOEXEC, 0)),
+      after_sync_(std::move(after_sync)),
+      end_limit_(end_limit),
+      sync_(std::move(sync)),
+      done_signal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     if (!fd_ || !done_signal_) return;
     sigset_t all, before;
     sigfillset(&all);
@@ -38,7 +43,7 @@ SyncWriter::SyncWriter(int fd, std::function<void()> after_sync)
 
 SyncWriter::~SyncWriter() {
     if (!thread_.joinable()) return;
-    const bool finished = finish(finish_limit) != ETIMEDOUT;
+    const bool finished = finish(end_limit_) != ETIMEDOUT;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -63,7 +68,7 @@ void SyncWriter::run() {
         const long target = asked_;
         lock.unlock();
         fault_point(FaultPoint::sync_file);
-        const int error = ::fdatasync(fd_.get()) == 0 ? 0 : errno;
+        const int error = sync_(fd_.get());
         if (error == 0 && after_sync_) after_sync_();
         lock.lock();
         if (error != 0 && error_ == 0) error_ = error;

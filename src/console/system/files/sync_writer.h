@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "console/system/files/unique_fd.h"
+#include "console/system/processes/child_process.h"
 #include "console/system/waiting/readiness.h"
 
 namespace kelu {
@@ -20,10 +21,15 @@ class SyncWriter {
 public:
     static constexpr long most_behind = 4;
 
+    // The sync of a descriptor's data: 0, or the errno of its failure.
+    using Sync = std::function<int(int fd)>;
+    static int sync_data(int fd);
+
     // Syncs a copy of the descriptor, which the thread closes at its end; after_sync, when
-    // given, runs on the thread after each sync that did not fail.
-    explicit SyncWriter(int fd, std::function<void()> after_sync = {});
-    // Waits for the syncs asked for, at most finish_limit, then ends the thread.
+    // given, runs on the thread after each sync that did not fail. A test gives a sync that
+    // hangs and a short end_limit.
+    explicit SyncWriter(int fd, std::function<void()> after_sync = {}, Millis end_limit = finish_limit, Sync sync = sync_data);
+    // Waits for the syncs asked for, at most the end limit, then ends the thread.
     ~SyncWriter();
     SyncWriter(const SyncWriter&) = delete;
     SyncWriter& operator=(const SyncWriter&) = delete;
@@ -45,6 +51,8 @@ private:
 
     UniqueFd fd_;
     std::function<void()> after_sync_;
+    Millis end_limit_;
+    Sync sync_;
     UniqueFd done_signal_;  // an eventfd, readable after each sync
     std::mutex mutex_;
     std::condition_variable work_;
