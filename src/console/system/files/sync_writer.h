@@ -5,10 +5,8 @@
 // learns of a failed sync at its next call.
 #pragma once
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <optional>
+#include <memory>
 #include <thread>
 
 #include "console/system/files/unique_fd.h"
@@ -26,10 +24,11 @@ public:
     static int sync_data(int fd);
 
     // Syncs a copy of the descriptor, which the thread closes at its end; after_sync, when
-    // given, runs on the thread after each sync that did not fail. A test gives a sync that
-    // hangs and a short end_limit.
+    // given, runs on the thread after each sync that did not fail, and never once the
+    // writer is gone. A test gives a sync that hangs and a short end_limit.
     explicit SyncWriter(int fd, std::function<void()> after_sync = {}, Millis end_limit = finish_limit, Sync sync = sync_data);
-    // Waits for the syncs asked for, at most the end limit, then ends the thread.
+    // Waits for the syncs asked for, at most the end limit, then ends the thread; past the
+    // limit, leaves it to its sync, with descriptors of its own.
     ~SyncWriter();
     SyncWriter(const SyncWriter&) = delete;
     SyncWriter& operator=(const SyncWriter&) = delete;
@@ -46,20 +45,14 @@ public:
     int finish(Millis limit);
 
 private:
-    void run();
+    // What the thread works on, shared by the writer and the thread: a thread left in a
+    // sync that hangs goes on with it, and the last of the two to end frees it.
+    struct State;
+    static void run(State& state);
     long behind();
 
-    UniqueFd fd_;
-    std::function<void()> after_sync_;
+    std::shared_ptr<State> state_;
     Millis end_limit_;
-    Sync sync_;
-    UniqueFd done_signal_;  // an eventfd, readable after each sync
-    std::mutex mutex_;
-    std::condition_variable work_;
-    long asked_ = 0;
-    long done_ = 0;
-    int error_ = 0;
-    bool stopping_ = false;
     std::thread thread_;
 };
 
