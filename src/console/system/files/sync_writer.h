@@ -5,13 +5,12 @@
 // learns of a failed sync at its next call.
 #pragma once
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <optional>
+#include <memory>
 #include <thread>
 
 #include "console/system/files/unique_fd.h"
+#include "console/system/processes/child_process.h"
 #include "console/system/waiting/readiness.h"
 
 namespace kelu {
@@ -20,10 +19,16 @@ class SyncWriter {
 public:
     static constexpr long most_behind = 4;
 
+    // The sync of a descriptor's data: 0, or the errno of its failure.
+    using Sync = std::function<int(int fd)>;
+    static int sync_data(int fd);
+
     // Syncs a copy of the descriptor, which the thread closes at its end; after_sync, when
-    // given, runs on the thread after each sync that did not fail.
-    explicit SyncWriter(int fd, std::function<void()> after_sync = {});
-    // Waits for the syncs asked for, at most finish_limit, then ends the thread.
+    // given, runs on the thread after each sync that did not fail, and never once the
+    // writer is gone. A test gives a sync that hangs and a short end_limit.
+    explicit SyncWriter(int fd, std::function<void()> after_sync = {}, Millis end_limit = finish_limit, Sync sync = sync_data);
+    // Waits for the syncs asked for, at most the end limit, then ends the thread; past the
+    // limit, leaves it to its sync, with descriptors of its own.
     ~SyncWriter();
     SyncWriter(const SyncWriter&) = delete;
     SyncWriter& operator=(const SyncWriter&) = delete;
@@ -40,18 +45,14 @@ public:
     int finish(Millis limit);
 
 private:
-    void run();
+    // What the thread works on, shared by the writer and the thread: a thread left in a
+    // sync that hangs goes on with it, and the last of the two to end frees it.
+    struct State;
+    static void run(State& state);
     long behind();
 
-    UniqueFd fd_;
-    std::function<void()> after_sync_;
-    UniqueFd done_signal_;  // an eventfd, readable after each sync
-    std::mutex mutex_;
-    std::condition_variable work_;
-    long asked_ = 0;
-    long done_ = 0;
-    int error_ = 0;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_;
+    Millis end_limit_;
     std::thread thread_;
 };
 
