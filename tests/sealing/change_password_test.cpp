@@ -72,18 +72,6 @@ std::vector<Step> old_to_new(const std::string& old_password, const std::string&
             {"Confirme a nova senha: ", new_password + "\r"}};
 }
 
-// The sealed form of the plain bytes under the code page C is told.
-std::string sealed_in(const std::string& plain, const std::string& password, unsigned code_page) {
-    test::write_bytes("plain.tmp", plain);
-    test::write_bytes("password.tmp", password);
-    const std::string command = std::string(KELU_BUILD_LIBEXEC_DIR) + "/C --code-page " + std::to_string(code_page) +
-                                " --password-fd 3 3<password.tmp <plain.tmp >sealed.tmp";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    std::string sealed = test::read_bytes("sealed.tmp");
-    for (const char* name : {"plain.tmp", "password.tmp", "sealed.tmp"}) fs::remove(name);
-    return sealed;
-}
-
 class ChangePassword : public ::testing::Test {
 protected:
     ~ChangePassword() override { test::forget_journal_keys(folder.path()); }
@@ -105,7 +93,7 @@ TEST_F(ChangePassword, TheNewPasswordOpensEveryLineAndLetterAndTheOldOneNoLonger
     std::string text;
     for (int k = 1; k <= 479; ++k)
         text += "\"" + std::to_string(k) + " " + marker + " p\x84o, n\x84o, le\x94" + "es, \x8e\x99 \x86\xa0\"\r\n";
-    test::write_bytes("doc.dir", sealed_in(text, "velha", 860));
+    test::write_sealed("doc.dir", text, "velha", "860");
 
     const Ended ended = change(old_to_new("velha", "nova"));
     EXPECT_EQ(ended.status, 0) << ended.output;
