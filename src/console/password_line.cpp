@@ -16,25 +16,13 @@ namespace kelu {
 
 namespace {
 
-// How long the rest of a key sequence (an Esc and what follows) is waited for.
-constexpr Millis escape_delay{25};
-
 using Input = std::vector<TerminalInput, WipingAllocator<TerminalInput>>;
-
-// The bytes of UTF-8 that a character begins with this byte has.
-std::size_t sequence_length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    if ((lead >> 3) == 0x1E) return 4;
-    return 1;
-}
 
 // The characters of the whole sequences in the bytes; a character cut off at the end
 // stays in them for the next read.
 void take_characters(LockedString& bytes, Input& input) {
     std::size_t at = 0;
-    while (at < bytes.size() && at + sequence_length(static_cast<unsigned char>(bytes[at])) <= bytes.size())
+    while (at < bytes.size() && at + utf8_sequence_length(static_cast<unsigned char>(bytes[at])) <= bytes.size())
         input.push_back({false, static_cast<std::uint32_t>(next_utf8(bytes, at))});
     wipe_memory(bytes.data(), at);
     bytes.erase(0, at);
@@ -57,7 +45,7 @@ bool PasswordLine::read(std::string_view prompt, Secret& password) {
         Input input;
         // A key sequence that the read cut off is waited for as long as an Esc is.
         for (bool first = true; first || ends_inside_sequence(input);) {
-            const Woken woken = wait_readable(fd_, first ? std::nullopt : std::optional<Millis>(escape_delay));
+            const Woken woken = wait_readable(fd_, first ? std::nullopt : std::optional<Millis>(escape_delay_ms));
             if (run_signals::run_ending() || woken == Woken::failed) return false;
             if (woken == Woken::timed_out) break;
             if (woken == Woken::signal) continue;

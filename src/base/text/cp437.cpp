@@ -102,10 +102,19 @@ std::optional<std::uint8_t> cp437_byte(char32_t code_point) {
     return std::nullopt;
 }
 
+std::size_t utf8_sequence_length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead >> 5) == 0x6) return 2;
+    if ((lead >> 4) == 0xE) return 3;
+    if ((lead >> 3) == 0x1E) return 4;
+    return 1;
+}
+
 char32_t next_utf8(std::string_view text, std::size_t& pos) {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     unsigned char lead = byte(pos);
-    int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+    const int length = static_cast<int>(utf8_sequence_length(lead));
+    int extra = lead < 0x80 ? 0 : length > 1 ? length - 1 : -1;
     if (extra == 0) {
         ++pos;
         return lead;

@@ -42,6 +42,9 @@ std::string cp437_to_utf8(std::string_view text);
 // UTF-8 to code page 437 as cp437() does; a decoding helper shared by the devices.
 // Returns the code point at text[pos] and advances pos; an invalid sequence gives U+FFFD.
 char32_t next_utf8(std::string_view text, std::size_t& pos);
+// The bytes of the UTF-8 sequence this byte begins: 1 for ASCII, and for a byte that
+// begins none (a continuation, or one no sequence starts with), which stands alone.
+std::size_t utf8_sequence_length(unsigned char lead);
 
 // Appends the UTF-8 form of a code point.
 void append_utf8(std::string& out, char32_t code_point);

@@ -24,7 +24,6 @@ namespace kelu {
 
 namespace {
 
-constexpr int escape_delay_ms = 25;
 constexpr const char* small_terminal_notice = "KELU precisa de um terminal de 80 x 25; aumente a janela.";
 
 // The screen that is open and its terminal, for the exit hook.

@@ -52,5 +52,7 @@ KeyTexts decode_keys(std::span<const TerminalInput> input, CodePage code_page = 
 // The input stops inside a key sequence (an Esc, "[" and its numbers so far), which
 // the rest of may still be on its way.
 bool ends_inside_sequence(std::span<const TerminalInput> input);
+// How long the rest of such a sequence is waited for, in milliseconds.
+inline constexpr int escape_delay_ms = 25;
 
 }  // namespace kelu
