@@ -1,7 +1,5 @@
 #include "finding/find_text.h"
 
-#include <algorithm>
-
 #include "console/model/lines/view_keeper.h"
 #include "frame/frame.h"
 #include "frame/password_prompts.h"
@@ -107,22 +105,21 @@ Round search_round(Console& console, const Steps& step, const FolderDocuments& f
 
     step(7);
     Round round;
-    std::size_t matched = 0;
+    std::size_t searched = 0;
     for (std::size_t i = 0; i < which.size(); ++i) {
         const FindOutcome outcome = result.outcomes[i];
         // Sealed and tried with this password: opened, or not.
         if (outcome == FindOutcome::searched || outcome == FindOutcome::not_opened) ++round.sealed;
         if (outcome == FindOutcome::searched) ++round.opened;
+        if (outcome == FindOutcome::searched || outcome == FindOutcome::plain) ++searched;
         if (outcome == FindOutcome::not_opened) round.not_opened.push_back(which[i]);
         if (outcome == FindOutcome::not_searched) round.trouble = true;
-        if (std::any_of(result.found.begin(), result.found.end(),
-                        [&](const FoundItem& item) { return item.document == which[i]; }))
-            ++matched;
     }
     round.found = !result.found.empty();
-    const std::size_t searched = static_cast<std::size_t>(
-        std::count_if(result.outcomes.begin(), result.outcomes.end(),
-                      [](FindOutcome o) { return o == FindOutcome::searched || o == FindOutcome::plain; }));
+    // The lines found come in the documents' order: each document among them counts once.
+    std::size_t matched = 0;
+    for (std::size_t k = 0; k < result.found.size(); ++k)
+        if (k == 0 || result.found[k].document != result.found[k - 1].document) ++matched;
     pages.line(number(static_cast<long>(searched)) + console.text(" documentos pesquisados, ") +
                    number(static_cast<long>(matched)) + console.text(" com o texto."),
                {});
